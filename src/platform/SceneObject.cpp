@@ -1,0 +1,215 @@
+#include "platform/SceneObject.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/Scene.h"
+
+namespace platform {
+
+Component::~Component() = default;
+Scene& Component::GetScene() const { return object_->GetScene(); }
+SequenceRef Component::StartSequence(Sequence seq) {
+  return GetScene().GetScheduler().Start(*this, std::move(seq));
+}
+
+SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {
+  anchor_->target = this;
+}
+
+SceneObject::~SceneObject() = default;
+
+void SceneObject::MarkWorldDirty() {
+  // Stop at subtrees already dirty: their descendants were marked with them.
+  if (worldDirty_) return;
+  worldDirty_ = true;
+  for (auto* c : children_) c->MarkWorldDirty();
+}
+
+void SceneObject::UpdateWorld() const {
+  if (!worldDirty_) return;
+  Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+               glm::scale(Mat4(1.0f), localScale_);
+  if (parent_) {
+    world_ = parent_->LocalToWorld() * local;
+    worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+    lossyScale_ = parent_->lossyScale_ * localScale_;
+  } else {
+    world_ = local;
+    worldRotation_ = localRotation_;
+    lossyScale_ = localScale_;
+  }
+  worldDirty_ = false;
+  ++worldVersion_;
+}
+
+const Mat4& SceneObject::LocalToWorld() const {
+  if (worldDirty_) {
+    // Parents first; a dirty child always has its dirty ancestors marked too.
+    if (parent_) parent_->LocalToWorld();
+    UpdateWorld();
+  }
+  return world_;
+}
+
+Vec3 SceneObject::Position() const { return Vec3(LocalToWorld()[3]); }
+Quat SceneObject::Rotation() const {
+  LocalToWorld();
+  return worldRotation_;
+}
+Vec3 SceneObject::LossyScale() const {
+  LocalToWorld();
+  return lossyScale_;
+}
+
+void SceneObject::NotifyOwnTransform() {
+  MarkWorldDirty();
+  for (auto& c : components_)
+    if (!c->IsDestroyed()) c->OnOwnTransformChanged();
+}
+
+void SceneObject::SetLocalPosition(const Vec3& p) {
+  localPosition_ = p;
+  NotifyOwnTransform();
+}
+void SceneObject::SetLocalRotation(const Quat& q) {
+  localRotation_ = q;
+  NotifyOwnTransform();
+}
+void SceneObject::SetLocalScale(const Vec3& s) {
+  localScale_ = s;
+  NotifyOwnTransform();
+}
+void SceneObject::SetLocalPose(const Vec3& p, const Quat& q, const Vec3& s) {
+  localPosition_ = p;
+  localRotation_ = q;
+  localScale_ = s;
+  NotifyOwnTransform();
+}
+
+void SceneObject::SetPosition(const Vec3& world) {
+  if (parent_) {
+    localPosition_ = Vec3(glm::inverse(parent_->LocalToWorld()) * Vec4(world, 1.0f));
+  } else {
+    localPosition_ = world;
+  }
+  NotifyOwnTransform();
+}
+
+void SceneObject::SetRotation(const Quat& world) {
+  localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * world) : world;
+  NotifyOwnTransform();
+}
+
+void SceneObject::SetPositionAndRotation(const Vec3& world, const Quat& rot) {
+  if (parent_) {
+    localPosition_ = Vec3(glm::inverse(parent_->LocalToWorld()) * Vec4(world, 1.0f));
+    localRotation_ = glm::normalize(glm::inverse(parent_->Rotation()) * rot);
+  } else {
+    localPosition_ = world;
+    localRotation_ = rot;
+  }
+  NotifyOwnTransform();
+}
+
+void SceneObject::RotateLocal(const Vec3& eulerDegrees) {
+  SetLocalRotation(glm::normalize(localRotation_ * math::Euler(eulerDegrees)));
+}
+
+std::size_t SceneObject::SiblingIndex() const {
+  const auto& list = parent_ ? parent_->children_ : children_;
+  if (!parent_) return 0;
+  return static_cast<std::size_t>(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+bool SceneObject::IsAncestorOf(const SceneObject* o) const {
+  for (const SceneObject* p = o ? o->parent_ : nullptr; p; p = p->parent_)
+    if (p == this) return true;
+  return false;
+}
+
+void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
+  if (parent == parent_ || parent == this || (parent && IsAncestorOf(parent))) return;
+  if (parent && parent->IsDestroyed()) return;
+  const Vec3 wp = Position();
+  const Quat wr = Rotation();
+  const Vec3 ws = LossyScale();
+  if (parent_) {
+    auto& v = parent_->children_;
+    v.erase(std::find(v.begin(), v.end(), this));
+  }
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  if (keepWorld) {
+    if (parent_) {
+      localPosition_ = Vec3(glm::inverse(parent_->LocalToWorld()) * Vec4(wp, 1.0f));
+      localRotation_ = glm::normalize(glm::inverse(parent_->Rotation()) * wr);
+      const Vec3 ps = parent_->LossyScale();
+      localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                         ps.z != 0 ? ws.z / ps.z : ws.z);
+    } else {
+      localPosition_ = wp;
+      localRotation_ = wr;
+      localScale_ = ws;
+    }
+  }
+  worldDirty_ = false;  // force the walk below to mark the whole subtree
+  MarkWorldDirty();
+  RefreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
+  for (auto& c : components_)
+    if (!c->IsDestroyed()) {
+      c->OnHierarchyChanged();
+      if (keepWorld) c->OnOwnTransformChanged();
+    }
+}
+
+SceneObject* SceneObject::Find(const std::string& path) const {
+  const auto slash = path.find('/');
+  if (slash != std::string::npos) {
+    const std::string head = path.substr(0, slash);
+    for (auto* c : children_)
+      if (!c->destroyed_ && c->name_ == head)
+        if (auto* r = c->Find(path.substr(slash + 1))) return r;
+    return nullptr;
+  }
+  for (auto* c : children_) {
+    if (!c->destroyed_ && c->name_ == path) return c;
+    if (auto* r = c->Find(path)) return r;
+  }
+  return nullptr;
+}
+
+void SceneObject::SetLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+
+void SceneObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  RefreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void SceneObject::RefreshActiveInHierarchy(bool parentActive) {
+  const bool now = parentActive && activeSelf_;
+  if (now == activeInHierarchy_) {
+    // Children may still differ (a re-parent), so only stop when nothing can change.
+    bool anyDiffers = false;
+    for (auto* c : children_)
+      if (c->activeInHierarchy_ != (now && c->activeSelf_)) anyDiffers = true;
+    if (!anyDiffers) return;
+  }
+  const bool changed = now != activeInHierarchy_;
+  activeInHierarchy_ = now;
+  if (changed)
+    for (auto& c : components_)
+      if (!c->IsDestroyed()) c->OnActiveChanged(now);
+  for (auto* c : children_) c->RefreshActiveInHierarchy(now);
+}
+
+void SceneObject::AttachComponent(std::unique_ptr<Component> c, bool tick, bool late, bool first) {
+  Component* raw = c.get();
+  raw->object_ = this;
+  raw->anchor_->target = raw;
+  components_.push_back(std::move(c));
+  scene_->RegisterComponent(raw, tick, late, first);
+}
+
+}  // namespace platform

@@ -1,0 +1,173 @@
+#include "platform/Scheduler.h"
+
+#include <algorithm>
+
+#include "platform/Component.h"
+#include "platform/Scene.h"
+
+namespace platform {
+
+Scheduler::~Scheduler() { DestroyAll(); }
+
+void Scheduler::DestroyAll() {
+  // Destroying a frame may release references; never resume anything from here.
+  auto records = std::move(records_);
+  records_.clear();
+  byOwner_.clear();
+  for (auto& [id, r] : records)
+    if (r->handle) r->handle.destroy();
+}
+
+Scheduler::Record* Scheduler::Find(std::uint64_t id) {
+  auto it = records_.find(id);
+  return it == records_.end() ? nullptr : it->second.get();
+}
+
+Component* Scheduler::OwnerOf(std::uint64_t id) const {
+  auto it = records_.find(id);
+  return it == records_.end() ? nullptr : it->second->owner;
+}
+
+SequenceRef Scheduler::Start(Component& owner, Sequence seq) {
+  if (!seq.Valid() || owner.IsDestroyed()) return {};  // frame freed by seq's destructor
+  const std::uint64_t id = nextId_++;
+  auto rec = std::make_unique<Record>();
+  rec->handle = seq.Release();
+  rec->owner = &owner;
+  rec->handle.promise().scheduler = this;
+  rec->handle.promise().id = id;
+  records_.emplace(id, std::move(rec));
+  byOwner_[&owner].push_back(id);
+  Resume(id);
+  return SequenceRef(this, id);
+}
+
+void Scheduler::Resume(std::uint64_t id) {
+  Record* r = Find(id);
+  if (!r || r->cancelled) return;
+  r->wait = Wait::None;
+  ++r->executing;
+  Sequence::Handle h = r->handle;
+  h.resume();
+  r = Find(id);  // the map may have grown while the step ran
+  if (!r) return;
+  --r->executing;
+  if (r->cancelled) {
+    Erase(id);
+  } else if (h.done()) {
+    Finish(id);
+  }
+}
+
+void Scheduler::Finish(std::uint64_t id) {
+  Record* r = Find(id);
+  std::vector<std::uint64_t> waiters = std::move(r->waiters);
+  Erase(id);
+  for (std::uint64_t w : waiters) {
+    Record* wr = Find(w);
+    if (wr && !wr->cancelled && wr->wait == Wait::Child) Resume(w);
+  }
+}
+
+void Scheduler::Erase(std::uint64_t id) {
+  auto it = records_.find(id);
+  if (it == records_.end()) return;
+  std::unique_ptr<Record> r = std::move(it->second);
+  records_.erase(it);
+  auto ow = byOwner_.find(r->owner);
+  if (ow != byOwner_.end()) {
+    auto& v = ow->second;
+    v.erase(std::remove(v.begin(), v.end(), id), v.end());
+    if (v.empty()) byOwner_.erase(ow);
+  }
+  if (r->handle) r->handle.destroy();
+}
+
+void Scheduler::CancelOwnedBy(Component* owner) {
+  auto ow = byOwner_.find(owner);
+  if (ow == byOwner_.end()) return;
+  std::vector<std::uint64_t> ids = ow->second;
+  for (std::uint64_t id : ids) {
+    Record* r = Find(id);
+    if (!r) continue;
+    r->cancelled = true;
+    if (r->executing == 0) Erase(id);
+  }
+}
+
+void Scheduler::SetWait(std::uint64_t id, Wait w) {
+  Record* r = Find(id);
+  if (!r) return;
+  r->wait = w;
+  r->frame = scene_.FrameCount();
+  r->startTime = scene_.Time();
+  r->waitedInEndPhase = scene_.Phase() == FramePhase::EndOfFrame;
+  r->order = nextOrder_++;
+}
+
+void Scheduler::WaitSeconds(std::uint64_t id, double seconds) {
+  SetWait(id, Wait::Seconds);
+  if (Record* r = Find(id)) r->seconds = seconds;
+}
+void Scheduler::WaitNextFrame(std::uint64_t id) { SetWait(id, Wait::NextFrame); }
+void Scheduler::WaitEndOfFrame(std::uint64_t id) { SetWait(id, Wait::EndOfFrame); }
+void Scheduler::WaitFor(std::uint64_t waiter, std::uint64_t child) {
+  Record* c = Find(child);
+  if (!c) return;
+  c->waiters.push_back(waiter);
+  SetWait(waiter, Wait::Child);
+}
+
+void Scheduler::ResumeDue(FramePhase phase) {
+  const std::uint64_t frame = scene_.FrameCount();
+  const double now = scene_.Time();
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> due;  // (order, id)
+  for (auto& [id, r] : records_) {
+    if (r->cancelled) continue;
+    bool ready = false;
+    if (phase == FramePhase::Sequences) {
+      if (r->wait == Wait::NextFrame) ready = r->frame < frame;
+      // A small tolerance absorbs the float sum of frame times (30 x 1/60 is 0.5).
+      if (r->wait == Wait::Seconds) ready = r->frame < frame && now - r->startTime >= r->seconds - 1e-9;
+    } else if (phase == FramePhase::EndOfFrame && r->wait == Wait::EndOfFrame) {
+      ready = r->frame < frame || !r->waitedInEndPhase;
+    }
+    if (ready) due.emplace_back(r->order, id);
+  }
+  std::sort(due.begin(), due.end());
+  for (auto& [order, id] : due) {
+    Record* r = Find(id);
+    // Still waiting the same wait (not cancelled, not re-armed by someone else).
+    if (r && !r->cancelled && r->order == order) Resume(id);
+  }
+}
+
+// --- awaitables ---
+
+bool SequenceRef::Running() const { return scheduler_ && scheduler_->Running(id_); }
+
+void SequenceRef::await_suspend(Sequence::Handle waiter) const {
+  scheduler_->WaitFor(waiter.promise().id, id_);
+}
+
+bool Sequence::Awaiter::await_suspend(Sequence::Handle waiter) {
+  Scheduler* s = waiter.promise().scheduler;
+  Component* owner = s->OwnerOf(waiter.promise().id);
+  if (!owner) return false;
+  started = s->Start(*owner, std::move(child));
+  if (!started.Running()) return false;
+  s->WaitFor(waiter.promise().id, started.Id());
+  return true;
+}
+
+void WaitSeconds::await_suspend(Sequence::Handle h) const {
+  h.promise().scheduler->WaitSeconds(h.promise().id, seconds);
+}
+void NextFrame::await_suspend(Sequence::Handle h) const {
+  h.promise().scheduler->WaitNextFrame(h.promise().id);
+}
+void EndOfFrame::await_suspend(Sequence::Handle h) const {
+  h.promise().scheduler->WaitEndOfFrame(h.promise().id);
+}
+
+}  // namespace platform

@@ -1,0 +1,73 @@
+// Runs sequences: owns their frames, resumes them in the phase their wait names, in
+// the order they started waiting, and destroys them (never resuming) with their owner.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Sequence.h"
+
+namespace platform {
+
+class Scene;
+class Component;
+enum class FramePhase;
+
+class Scheduler {
+ public:
+  explicit Scheduler(Scene& scene) : scene_(scene) {}
+  ~Scheduler();
+  Scheduler(const Scheduler&) = delete;
+  Scheduler& operator=(const Scheduler&) = delete;
+
+  // Runs the first step at once; the returned reference reads as finished if the
+  // sequence ended in it (or if the owner is already destroyed).
+  SequenceRef Start(Component& owner, Sequence seq);
+  // Resumes every sequence due in this phase (FramePhase::Sequences or EndOfFrame).
+  void ResumeDue(FramePhase phase);
+  // Destroys every sequence the component owns; one that is running right now is
+  // destroyed as soon as it next suspends.
+  void CancelOwnedBy(Component* owner);
+  void DestroyAll();
+
+  bool Running(std::uint64_t id) const { return records_.count(id) != 0; }
+  std::size_t Count() const { return records_.size(); }
+
+  // Used by the awaitables.
+  void WaitSeconds(std::uint64_t id, double seconds);
+  void WaitNextFrame(std::uint64_t id);
+  void WaitEndOfFrame(std::uint64_t id);
+  void WaitFor(std::uint64_t waiter, std::uint64_t child);
+  Component* OwnerOf(std::uint64_t id) const;
+
+ private:
+  enum class Wait { None, Seconds, NextFrame, EndOfFrame, Child };
+  struct Record {
+    Sequence::Handle handle;
+    Component* owner = nullptr;
+    Wait wait = Wait::None;
+    double startTime = 0.0;
+    double seconds = 0.0;
+    std::uint64_t frame = 0;
+    bool waitedInEndPhase = false;
+    std::uint64_t order = 0;
+    std::vector<std::uint64_t> waiters;
+    bool cancelled = false;
+    int executing = 0;
+  };
+  Record* Find(std::uint64_t id);
+  void Resume(std::uint64_t id);
+  void Finish(std::uint64_t id);
+  void Erase(std::uint64_t id);
+  void SetWait(std::uint64_t id, Wait w);
+
+  Scene& scene_;
+  std::unordered_map<std::uint64_t, std::unique_ptr<Record>> records_;
+  std::unordered_map<Component*, std::vector<std::uint64_t>> byOwner_;
+  std::uint64_t nextId_ = 1;
+  std::uint64_t nextOrder_ = 1;
+};
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+// The content folder: resolves relative paths inside it (never outside), loads and
+// caches JSON documents, templates, materials, meshes, sprites and fonts by path.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/content/ContentError.h"
+
+namespace platform {
+
+class ObjectTemplate;
+class ComponentRegistry;
+struct Material;
+class Mesh;
+struct Sprite;
+
+class Content {
+ public:
+  // `root` is the content folder; `generated` holds build outputs (rasterised art,
+  // fonts) that content refers to like any other file; may be empty.
+  Content(std::filesystem::path root, std::filesystem::path generated, const ComponentRegistry& registry);
+  ~Content();
+
+  const std::filesystem::path& Root() const { return root_; }
+  const ComponentRegistry& Registry() const { return registry_; }
+
+  // A path relative to the content root ("stages/a.json") or to `fromFile` ("./b.json").
+  // Throws ContentError (naming fromFile and jsonPath) when it would leave the content
+  // folder or the file does not exist.
+  std::filesystem::path Resolve(const std::string& ref, const std::string& fromFile = {},
+                                const std::string& jsonPath = {}) const;
+  // Content-relative name of a resolved path, as used in messages ("stages/a.json").
+  std::string RelativeName(const std::filesystem::path& p) const;
+
+  const nlohmann::json& Json(const std::string& relFile);  // parse errors name line and column
+  std::shared_ptr<ObjectTemplate> Template(const std::string& relFile);
+  std::shared_ptr<Material> GetMaterial(const std::string& relFile);
+  std::shared_ptr<Mesh> GetMesh(const std::string& ref);  // "builtin:cube", "builtin:quad", or a model file
+  std::shared_ptr<Sprite> GetSprite(const std::string& relFile);  // .png or .svg (rasterised at build)
+  std::filesystem::path FontFile(const std::string& name) const;
+
+  // Every template of a folder ("Stage"), in file-name order (byte-wise), non-recursive.
+  std::vector<std::shared_ptr<ObjectTemplate>> LoadFolder(const std::string& folder);
+
+ private:
+  std::filesystem::path root_, generated_;
+  const ComponentRegistry& registry_;
+  std::map<std::string, nlohmann::json> json_;
+  std::map<std::string, std::shared_ptr<ObjectTemplate>> templates_;
+  std::map<std::string, std::shared_ptr<Material>> materials_;
+  std::map<std::string, std::shared_ptr<Mesh>> meshes_;
+  std::map<std::string, std::shared_ptr<Sprite>> sprites_;
+};
+
+}  // namespace platform

@@ -1,0 +1,142 @@
+// Reads one component's fields from its JSON object, naming file and JSON path in every
+// error. References to scene objects and components are resolved once the whole tree
+// (scene or template instance) exists, so they may point forward.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Math.h"
+#include "platform/Ref.h"
+#include "platform/content/ContentError.h"
+
+namespace platform {
+
+class Content;
+class ObjectTemplate;
+class SceneObject;
+struct Material;
+class Mesh;
+struct Sprite;
+
+class FieldReader {
+ public:
+  using Fixup = std::function<void()>;
+  FieldReader(Content& content, const nlohmann::json& node, std::string file, std::string path,
+              SceneObject* self, SceneObject* treeRoot, std::vector<Fixup>* fixups);
+
+  bool Has(const std::string& key) const;
+  // Required fields throw when missing or of the wrong type; Opt* keep the default.
+  float Float(const std::string& key) const;
+  int Int(const std::string& key) const;
+  bool Bool(const std::string& key) const;
+  std::string String(const std::string& key) const;
+  Vec2 Vector2(const std::string& key) const;
+  Vec3 Vector3(const std::string& key) const;
+  Rgba8 Color(const std::string& key) const;  // "#rrggbb", "#rrggbbaa" or [r,g,b,a] 0..255
+  void Opt(const std::string& key, float& v) const;
+  void Opt(const std::string& key, int& v) const;
+  void Opt(const std::string& key, bool& v) const;
+  void Opt(const std::string& key, std::string& v) const;
+  void Opt(const std::string& key, Vec2& v) const;
+  void Opt(const std::string& key, Vec3& v) const;
+  void Opt(const std::string& key, Rgba8& v) const;
+  std::vector<std::string> StringArray(const std::string& key) const;
+  std::vector<Vec3> Vector3Array(const std::string& key) const;
+  // Enumerations by name: {"normal", 0}, {"winter", 1}, ... also accepts the number.
+  int Enum(const std::string& key, const std::vector<std::string>& names) const;
+
+  // Assets by path.
+  std::shared_ptr<ObjectTemplate> Template(const std::string& key) const;
+  std::vector<std::shared_ptr<ObjectTemplate>> TemplateArray(const std::string& key) const;
+  std::shared_ptr<Material> MaterialRef(const std::string& key) const;
+  std::shared_ptr<Mesh> MeshRef(const std::string& key) const;
+  std::shared_ptr<Sprite> SpriteRef(const std::string& key) const;
+  std::vector<std::shared_ptr<Sprite>> SpriteArray(const std::string& key) const;
+
+  // An object of the tree by path from the tree's root ("Canvas/Strip/Title"), or
+  // "." for the object itself; null in JSON for none. Filled after the tree is built.
+  void ObjectRef(const std::string& key, Ref<SceneObject>& out, bool required = true);
+  void ObjectRefArray(const std::string& key, std::vector<Ref<SceneObject>>& out);
+  // A component of type T on the object so named; the error names T when it is absent.
+  template <class T>
+  void ComponentRef(const std::string& key, Ref<T>& out, bool required = true);
+  template <class T>
+  void ComponentRefArray(const std::string& key, std::vector<Ref<T>>& out);
+
+  // A nested record ("stageOption": {...}) or an array of records.
+  FieldReader Sub(const std::string& key) const;
+  std::vector<FieldReader> SubArray(const std::string& key) const;
+
+  [[noreturn]] void Fail(const std::string& key, const std::string& what) const;
+  std::string PathOf(const std::string& key) const { return path_ + "/" + key; }
+  const std::string& File() const { return file_; }
+  const nlohmann::json& Node() const { return node_; }
+  Content& GetContent() const { return content_; }
+  SceneObject* Self() const { return self_; }
+
+ private:
+  const nlohmann::json& Get(const std::string& key) const;
+  SceneObject* ResolveObject(const std::string& path, const std::string& key) const;
+  template <class T>
+  static T* ComponentOn(SceneObject* o);
+
+  Content& content_;
+  const nlohmann::json& node_;
+  std::string file_, path_;
+  SceneObject* self_;
+  SceneObject* treeRoot_;
+  std::vector<Fixup>* fixups_;
+};
+
+}  // namespace platform
+
+#include "platform/SceneObject.h"
+
+namespace platform {
+
+template <class T>
+T* FieldReader::ComponentOn(SceneObject* o) {
+  return o ? o->GetComponent<T>() : nullptr;
+}
+
+template <class T>
+void FieldReader::ComponentRef(const std::string& key, Ref<T>& out, bool required) {
+  if (!Has(key) || Get(key).is_null()) {
+    if (required) Fail(key, "missing reference to an object with a " + std::string(typeid(T).name()));
+    return;
+  }
+  if (!Get(key).is_string()) Fail(key, "expected an object path (a string)");
+  const std::string p = Get(key).template get<std::string>();
+  FieldReader self = *this;
+  fixups_->push_back([self, key, p, &out]() {
+    SceneObject* o = self.ResolveObject(p, key);
+    T* c = ComponentOn<T>(o);
+    if (!c) self.Fail(key, "object '" + p + "' has no component of the expected type");
+    out = Ref<T>(c);
+  });
+}
+
+template <class T>
+void FieldReader::ComponentRefArray(const std::string& key, std::vector<Ref<T>>& out) {
+  const auto& arr = Get(key);
+  if (!arr.is_array()) Fail(key, "expected an array of object paths");
+  out.assign(arr.size(), Ref<T>());
+  for (std::size_t i = 0; i < arr.size(); ++i) {
+    if (!arr[i].is_string()) Fail(key + "/" + std::to_string(i), "expected an object path (a string)");
+    const std::string p = arr[i].template get<std::string>();
+    FieldReader self = *this;
+    std::string k = key + "/" + std::to_string(i);
+    fixups_->push_back([self, k, p, &out, i]() {
+      T* c = ComponentOn<T>(self.ResolveObject(p, k));
+      if (!c) self.Fail(k, "object '" + p + "' has no component of the expected type");
+      out[i] = Ref<T>(c);
+    });
+  }
+}
+
+}  // namespace platform

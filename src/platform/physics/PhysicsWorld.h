@@ -1,0 +1,83 @@
+// The scene's physics on Bullet: box colliders (static ones grouped per parent into
+// compound objects so a spinning block is a few broadphase entries), rigid bodies
+// stepped at a fixed rate, and the ray, sphere-overlap and sphere-sweep queries.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace platform {
+
+class Scene;
+class SceneObject;
+class BoxCollider;
+class Rigidbody;
+
+// Bit per layer; the ray and sweep default skips layer 2 (ignore-ray).
+using LayerMask = std::uint32_t;
+constexpr LayerMask kAllLayers = 0xffffffffu;
+constexpr LayerMask kDefaultRayMask = ~(1u << 2);
+
+struct RaycastHit {
+  SceneObject* object = nullptr;    // the rigid body's object, else the collider's
+  BoxCollider* collider = nullptr;  // the collider hit
+  Vec3 point{0.0f};
+  Vec3 normal{0.0f};
+  float distance = 0.0f;
+};
+
+class PhysicsWorld {
+ public:
+  explicit PhysicsWorld(Scene& scene);
+  ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  // Advances rigid bodies by whole fixed steps (the remainder carries over) and copies
+  // their poses into their objects.
+  void Step(float dt);
+  float fixedStep = 1.0f / 60.0f;
+  int maxSubSteps = 4;
+  Vec3 gravity{0.0f, -9.81f, 0.0f};
+  void SetGravity(const Vec3& g);
+
+  // Brings collider placements up to date with the scene; queries call it themselves.
+  void SyncTransforms();
+
+  // Nearest hit; never the collider the ray starts inside; triggers included.
+  std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = -1.0f,
+                                    LayerMask mask = kDefaultRayMask);
+  // Every collider touching the sphere, triggers included, in a stable order.
+  std::vector<BoxCollider*> OverlapSphere(const Vec3& center, float radius,
+                                          LayerMask mask = kAllLayers);
+  // All hits of a sphere moved along the ray, nearest first; maxDistance < 0: unlimited.
+  std::vector<RaycastHit> SphereCastAll(const Ray& ray, float radius, float maxDistance = -1.0f,
+                                        LayerMask mask = kDefaultRayMask);
+
+  // Counts for tests and benchmarks.
+  std::size_t CollisionObjectCount() const;
+  std::size_t RigidbodyCount() const;
+
+  // Called by the scene as it goes away: drop every Bullet object before the colliders.
+  void ReleaseAll();
+
+  // Used by BoxCollider / Rigidbody.
+  void Register(BoxCollider* c);
+  void Unregister(BoxCollider* c);
+  void MarkDirty(BoxCollider* c);
+  void Register(Rigidbody* b);
+  void Unregister(Rigidbody* b);
+
+  struct Impl;
+  Impl& GetImpl() { return *impl_; }
+
+ private:
+  Scene& scene_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+// Rigid body with the platform defaults (mass 1, gravity on). Needs a BoxCollider for
+// its shape; from then on the body drives its object's world pose.
+#pragma once
+
+#include "platform/physics/BoxCollider.h"
+#include "platform/Component.h"
+#include "platform/Math.h"
+
+namespace platform {
+
+class Rigidbody : public Component {
+ public:
+  using RequiredComponents = Requires<BoxCollider>;
+
+  float mass = 1.0f;
+  bool useGravity = true;
+
+  void AddImpulse(const Vec3& impulse);
+  Vec3 Velocity() const;
+  void SetVelocity(const Vec3& v);
+  bool IsSleeping() const;
+
+  void OnCreate() override;
+  void OnDestroyed() override;
+  void OnOwnTransformChanged() override;
+  void OnActiveChanged(bool active) override;
+
+  int slot = -1;  // physics world bookkeeping
+  bool writingPose = false;  // set while physics copies the pose into the object
+};
+
+}  // namespace platform

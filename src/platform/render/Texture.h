@@ -1,0 +1,46 @@
+// RGBA8 picture kept on the CPU and uploaded to GL on first use, so textures can be
+// made and inspected without a GL context (headless --no-render, unit tests).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Texture {
+ public:
+  // Rows from the top; pixels RGBA8.
+  static std::shared_ptr<Texture> FromRgba8(int width, int height, std::vector<std::uint8_t> pixels,
+                                            bool smooth = true, std::string name = {});
+  // Loads a PNG; throws std::runtime_error naming the file when it cannot.
+  static std::shared_ptr<Texture> LoadPng(const std::string& path, bool smooth = true);
+  ~Texture();
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  const std::string& Name() const { return name_; }
+  const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
+  bool Smooth() const { return smooth_; }
+  // GL name, uploading on first call; needs a current GL context.
+  unsigned GlHandle();
+
+ private:
+  int width_ = 0, height_ = 0;
+  bool smooth_ = true;
+  std::string name_;
+  std::vector<std::uint8_t> pixels_;
+  unsigned gl_ = 0;
+};
+
+// A region of a texture used by UI images, with its size in pixels.
+struct Sprite {
+  std::shared_ptr<Texture> texture;
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // v from the top
+  float pixelWidth = 0, pixelHeight = 0;
+  std::string name;
+  static std::shared_ptr<Sprite> Whole(std::shared_ptr<Texture> t);
+};
+
+}  // namespace platform
