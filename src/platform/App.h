@@ -9,6 +9,8 @@
 
 namespace platform {
 
+class PrefsStore;
+
 enum class LogLevel { Info, Warning, Error };
 
 class AppServices {
@@ -21,6 +23,10 @@ class AppServices {
     screenHeight_ = h;
   }
   bool IsAndroid() const { return false; }
+
+  // The save store the driver opened (file or memory); null until set.
+  PrefsStore* Prefs() const { return prefs_; }
+  void SetPrefs(PrefsStore* p) { prefs_ = p; }
 
   // Returns freed heap pages to the system; counted so runs can see it.
   void ReclaimMemory();
@@ -44,6 +50,7 @@ class AppServices {
   int vibrateCount_ = 0;
   std::int64_t vibrateTotalMs_ = 0;
   bool quiet_ = false;
+  PrefsStore* prefs_ = nullptr;
 };
 
 }  // namespace platform

@@ -11,9 +11,11 @@ namespace platform {
 Scene::Scene(AppServices* app)
     : scheduler_(std::make_unique<Scheduler>(*this)), app_(app ? app : &ownApp_) {
   physics_ = std::make_unique<PhysicsWorld>(*this);
+  current_ = this;
 }
 
 Scene::~Scene() {
+  if (current_ == this) current_ = nullptr;
   // Sequences first: their frames may hold references into the scene.
   scheduler_->DestroyAll();
   for (auto& o : objects_)

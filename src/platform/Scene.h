@@ -73,6 +73,11 @@ class Scene {
   void BeginCreateBatch() { ++createBatchDepth_; }
   void EndCreateBatch();
 
+  // The scene the game runs in: the newest one alive (managers' Instance accessors
+  // search it). A scene makes itself current when created.
+  static Scene* Current() { return current_; }
+  static void SetCurrent(Scene* s) { current_ = s; }
+
   Scheduler& GetScheduler() { return *scheduler_; }
   PhysicsWorld& Physics() { return *physics_; }
   Random& Rng() { return rng_; }
@@ -106,6 +111,7 @@ class Scene {
   std::uint64_t frame_ = 0;
   FramePhase phase_ = FramePhase::Idle;
   int targetFrameRate_ = 0;
+  static inline Scene* current_ = nullptr;
 };
 
 }  // namespace platform
