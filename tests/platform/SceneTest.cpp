@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+
+using namespace platform;
+
+namespace {
+
+struct Counter : Component {
+  int created = 0, firstFrames = 0, ticks = 0, lates = 0, destroyed = 0;
+  std::vector<std::string>* log = nullptr;
+  std::string tag;
+  void OnCreate() override { ++created; }
+  void OnFirstFrame() override {
+    ++firstFrames;
+    if (log) log->push_back(tag + ":first");
+  }
+  void Tick() override {
+    ++ticks;
+    if (log) log->push_back(tag + ":tick");
+  }
+  void LateTick() override {
+    ++lates;
+    if (log) log->push_back(tag + ":late");
+  }
+  void OnDestroyed() override { ++destroyed; }
+};
+
+struct Plain : Component {};
+
+struct Needy : Component {
+  using RequiredComponents = Requires<Plain>;
+};
+
+constexpr float kDt = 1.0f / 60.0f;
+
+}  // namespace
+
+TEST(SceneObjectTest, DestroyedReferencesReadAbsentAndSubtreeGoesWithThem) {
+  Scene scene;
+  SceneObject* root = scene.CreateObject("root");
+  SceneObject* child = scene.CreateObject("child", root);
+  SceneObject* grandchild = scene.CreateObject("grandchild", child);
+  auto* comp = grandchild->AddComponent<Counter>();
+  Ref<SceneObject> rChild(child), rGrand(grandchild), rRoot(root);
+  Ref<Counter> rComp(comp);
+
+  scene.Destroy(child);
+  EXPECT_TRUE(rRoot);
+  EXPECT_FALSE(rChild);
+  EXPECT_FALSE(rGrand);
+  EXPECT_FALSE(rComp);
+  EXPECT_EQ(comp->destroyed, 1);  // memory still valid until the frame ends
+  EXPECT_EQ(root->ChildCount(), 0u);
+  EXPECT_EQ(scene.FindByName("grandchild"), nullptr);
+  scene.RunFrame(kDt);
+  EXPECT_EQ(scene.Objects().size(), 1u);
+  EXPECT_FALSE(rGrand);
+}
+
+TEST(SceneObjectTest, ReparentKeepsWorldOrLocalPlacement) {
+  Scene scene;
+  SceneObject* a = scene.CreateObject("a");
+  a->SetLocalPosition({10, 0, 0});
+  a->SetLocalRotation(math::Euler(0, 90, 0));
+  a->SetLocalScale(Vec3(2.0f));
+  SceneObject* b = scene.CreateObject("b");
+  b->SetLocalPosition({1, 2, 3});
+
+  b->SetParent(a, true);
+  EXPECT_NEAR(glm::distance(b->Position(), Vec3(1, 2, 3)), 0.0f, 1e-4f);
+  EXPECT_NEAR(b->LossyScale().x, 1.0f, 1e-5f);
+
+  SceneObject* c = scene.CreateObject("c");
+  c->SetLocalPosition({1, 0, 0});
+  c->SetParent(a, false);
+  EXPECT_EQ(c->LocalPosition(), Vec3(1, 0, 0));
+  // Local (1,0,0) under a turned 90 degrees about y and scaled 2: world (10, 0, -2).
+  EXPECT_NEAR(glm::distance(c->Position(), Vec3(10, 0, -2)), 0.0f, 1e-4f);
+
+  // Moving the parent moves the children; their world matrices follow.
+  a->SetLocalPosition({0, 0, 0});
+  EXPECT_NEAR(glm::distance(c->Position(), Vec3(0, 0, -2)), 0.0f, 1e-4f);
+}
+
+TEST(SceneObjectTest, ChildrenInOrderAndCycleRefused) {
+  Scene scene;
+  SceneObject* p = scene.CreateObject("p");
+  std::vector<SceneObject*> kids;
+  for (int i = 0; i < 4; ++i) kids.push_back(scene.CreateObject("k" + std::to_string(i), p));
+  kids[1]->SetParent(nullptr);
+  kids[1]->SetParent(p);
+  ASSERT_EQ(p->ChildCount(), 4u);
+  EXPECT_EQ(p->Child(0), kids[0]);
+  EXPECT_EQ(p->Child(1), kids[2]);
+  EXPECT_EQ(p->Child(3), kids[1]);
+  p->SetParent(kids[0]);  // would make a cycle
+  EXPECT_EQ(p->Parent(), nullptr);
+  EXPECT_EQ(scene.FindByPath("p/k3"), kids[3]);
+}
+
+TEST(SceneObjectTest, ActiveInHierarchyFollowsAncestors) {
+  Scene scene;
+  SceneObject* a = scene.CreateObject("a");
+  SceneObject* b = scene.CreateObject("b", a);
+  SceneObject* c = scene.CreateObject("c", b);
+  c->SetActive(false);
+  a->SetActive(false);
+  EXPECT_FALSE(b->ActiveInHierarchy());
+  a->SetActive(true);
+  EXPECT_TRUE(b->ActiveInHierarchy());
+  EXPECT_FALSE(c->ActiveInHierarchy());
+  c->SetActive(true);
+  EXPECT_TRUE(c->ActiveInHierarchy());
+  // Re-parenting under an inactive object deactivates the subtree.
+  SceneObject* off = scene.CreateObject("off");
+  off->SetActive(false);
+  b->SetParent(off);
+  EXPECT_FALSE(c->ActiveInHierarchy());
+  EXPECT_TRUE(c->ActiveSelf());
+}
+
+TEST(SceneObjectTest, LayersClampToThirtyTwo) {
+  Scene scene;
+  SceneObject* o = scene.CreateObject("o");
+  o->SetLayer(12);
+  EXPECT_EQ(o->Layer(), 12);
+  o->SetLayer(40);
+  EXPECT_EQ(o->Layer(), 31);
+}
+
+TEST(ComponentTest, HooksRunInFrameOrderAndOnlyForActiveObjects) {
+  Scene scene;
+  std::vector<std::string> log;
+  SceneObject* o = scene.CreateObject("o");
+  auto* c = o->AddComponent<Counter>();
+  c->log = &log;
+  c->tag = "a";
+  EXPECT_EQ(c->created, 1);
+  scene.RunFrame(kDt);
+  scene.RunFrame(kDt);
+  EXPECT_EQ((std::vector<std::string>{"a:first", "a:tick", "a:late", "a:tick", "a:late"}), log);
+  o->SetActive(false);
+  scene.RunFrame(kDt);
+  EXPECT_EQ(c->ticks, 2);
+}
+
+TEST(ComponentTest, FindFirstActiveAndRequiredComponents) {
+  Scene scene;
+  SceneObject* off = scene.CreateObject("off");
+  off->AddComponent<Counter>();
+  off->SetActive(false);
+  SceneObject* on = scene.CreateObject("on");
+  auto* c = on->AddComponent<Counter>();
+  EXPECT_EQ(scene.FindFirstActive<Counter>(), c);
+  EXPECT_EQ(scene.FindFirstActive<Plain>(), nullptr);
+
+  SceneObject* n = scene.CreateObject("n");
+  n->AddComponent<Needy>();
+  EXPECT_NE(n->GetComponent<Plain>(), nullptr);
+  // An existing required component is not doubled.
+  SceneObject* m = scene.CreateObject("m");
+  auto* plain = m->AddComponent<Plain>();
+  m->AddComponent<Needy>();
+  EXPECT_EQ(m->GetComponent<Plain>(), plain);
+  EXPECT_EQ(m->Components().size(), 2u);
+}
+
+TEST(ComponentTest, CreateBatchDefersCreationHooks) {
+  Scene scene;
+  scene.BeginCreateBatch();
+  auto* c = scene.CreateObject("o")->AddComponent<Counter>();
+  EXPECT_EQ(c->created, 0);
+  scene.EndCreateBatch();
+  EXPECT_EQ(c->created, 1);
+}
+
+TEST(ComponentTest, DestroyedComponentStopsTickingAndIsFreed) {
+  Scene scene;
+  SceneObject* o = scene.CreateObject("o");
+  auto* c = o->AddComponent<Counter>();
+  scene.RunFrame(kDt);
+  scene.Destroy(c);
+  EXPECT_EQ(o->GetComponent<Counter>(), nullptr);
+  scene.RunFrame(kDt);
+  EXPECT_TRUE(o->Components().empty());
+}

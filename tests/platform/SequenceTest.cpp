@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr float kDt = 0.25f;
+
+struct Host : Component {};
+
+// "frame:phase:tag" entries.
+struct Log {
+  Scene* scene;
+  std::vector<std::string> entries;
+  void Add(const std::string& tag) {
+    const char* phase = "?";
+    switch (scene->Phase()) {
+      case FramePhase::Idle: phase = "idle"; break;
+      case FramePhase::Tick: phase = "tick"; break;
+      case FramePhase::Sequences: phase = "seq"; break;
+      case FramePhase::LateTick: phase = "late"; break;
+      case FramePhase::EndOfFrame: phase = "end"; break;
+      default: phase = "other"; break;
+    }
+    entries.push_back(std::to_string(scene->FrameCount()) + ":" + phase + ":" + tag);
+  }
+};
+
+Sequence Waits(Log& log) {
+  log.Add("start");
+  co_await NextFrame();
+  log.Add("next");
+  co_await EndOfFrame();
+  log.Add("end1");
+  co_await EndOfFrame();
+  log.Add("end2");
+  co_await WaitSeconds(0.5);
+  log.Add("waited");
+}
+
+Sequence Child(Log& log, int frames) {
+  log.Add("child-start");
+  for (int i = 0; i < frames; ++i) co_await NextFrame();
+  log.Add("child-done");
+}
+
+Sequence Parent(Log& log, int childFrames) {
+  log.Add("parent-start");
+  co_await Child(log, childFrames);
+  log.Add("parent-after");
+}
+
+Sequence Forever(int& resumes) {
+  for (;;) {
+    co_await NextFrame();
+    ++resumes;
+  }
+}
+
+Sequence DestroysOwner(Scene& scene, SceneObject* owner, int& after) {
+  co_await NextFrame();
+  scene.Destroy(owner);
+  ++after;  // the step goes on to its next wait
+  co_await NextFrame();
+  ++after;  // never reached
+}
+
+struct Tracker {
+  static inline int alive = 0;
+  Tracker() { ++alive; }
+  Tracker(const Tracker&) { ++alive; }
+  ~Tracker() { --alive; }
+};
+
+Sequence HoldsTracker(Tracker t) {
+  (void)t;
+  co_await WaitSeconds(100.0);
+}
+
+Sequence Appends(std::vector<int>& order, int id) {
+  co_await NextFrame();
+  order.push_back(id);
+}
+
+}  // namespace
+
+TEST(SequenceTest, EachWaitResumesInItsPhase) {
+  Scene scene;
+  Log log{&scene, {}};
+  auto* host = scene.CreateObject("h")->AddComponent<Host>();
+  host->StartSequence(Waits(log));  // frame 0, before any frame ran
+  ASSERT_EQ(log.entries.size(), 1u);  // first step ran before Start returned
+  for (int i = 0; i < 6; ++i) scene.RunFrame(kDt);
+  // NextFrame: frame 1's sequence phase. EndOfFrame awaited in the sequence phase:
+  // frame 1's end phase; awaited again in an end phase: frame 2's end phase. Then
+  // 0.5 s at 0.25 s a frame from t=0.5 (frame 2) resumes in frame 4.
+  EXPECT_EQ((std::vector<std::string>{"0:idle:start", "1:seq:next", "1:end:end1", "2:end:end2",
+                                      "4:seq:waited"}),
+            log.entries);
+}
+
+TEST(SequenceTest, AwaitingAnotherResumesRightAfterItFinishes) {
+  Scene scene;
+  Log log{&scene, {}};
+  auto* host = scene.CreateObject("h")->AddComponent<Host>();
+  host->StartSequence(Parent(log, 2));
+  for (int i = 0; i < 3; ++i) scene.RunFrame(kDt);
+  EXPECT_EQ((std::vector<std::string>{"0:idle:parent-start", "0:idle:child-start", "2:seq:child-done",
+                                      "2:seq:parent-after"}),
+            log.entries);
+
+  // A child that finishes in its first step does not suspend the parent.
+  Log log2{&scene, {}};
+  auto ref = host->StartSequence(Parent(log2, 0));
+  EXPECT_FALSE(ref.Running());
+  EXPECT_EQ(log2.entries.back(), std::to_string(scene.FrameCount()) + ":idle:parent-after");
+}
+
+TEST(SequenceTest, DestroyedOwnerNeverResumesAndFreesTheFrame) {
+  Scene scene;
+  SceneObject* obj = scene.CreateObject("h");
+  auto* host = obj->AddComponent<Host>();
+  int resumes = 0;
+  host->StartSequence(Forever(resumes));
+  host->StartSequence(HoldsTracker(Tracker{}));
+  EXPECT_EQ(Tracker::alive, 1);
+  scene.RunFrame(kDt);
+  EXPECT_EQ(resumes, 1);
+  scene.Destroy(obj);
+  EXPECT_EQ(Tracker::alive, 0);  // frame destroyed with its owner
+  EXPECT_EQ(scene.GetScheduler().Count(), 0u);
+  for (int i = 0; i < 3; ++i) scene.RunFrame(kDt);
+  EXPECT_EQ(resumes, 1);
+}
+
+TEST(SequenceTest, SequenceMayDestroyItsOwner) {
+  Scene scene;
+  SceneObject* obj = scene.CreateObject("h");
+  auto* host = obj->AddComponent<Host>();
+  int after = 0;
+  host->StartSequence(DestroysOwner(scene, obj, after));
+  for (int i = 0; i < 4; ++i) scene.RunFrame(kDt);
+  EXPECT_EQ(after, 1);
+  EXPECT_EQ(scene.GetScheduler().Count(), 0u);
+}
+
+TEST(SequenceTest, DueSequencesResumeInTheOrderTheyStartedWaiting) {
+  Scene scene;
+  auto* a = scene.CreateObject("a")->AddComponent<Host>();
+  auto* b = scene.CreateObject("b")->AddComponent<Host>();
+  std::vector<int> order;
+  b->StartSequence(Appends(order, 1));
+  a->StartSequence(Appends(order, 2));
+  b->StartSequence(Appends(order, 3));
+  scene.RunFrame(kDt);
+  EXPECT_EQ((std::vector<int>{1, 2, 3}), order);
+}
+
+TEST(SequenceTest, ChildOnAnotherOwnerOutlivesADestroyedParent) {
+  Scene scene;
+  Log log{&scene, {}};
+  SceneObject* parentObj = scene.CreateObject("p");
+  auto* parentHost = parentObj->AddComponent<Host>();
+  auto* childHost = scene.CreateObject("c")->AddComponent<Host>();
+  auto parentSeq = [](Log& l, Host* other) -> Sequence {
+    co_await other->StartSequence(Child(l, 2));
+    l.Add("parent-after");
+  };
+  parentHost->StartSequence(parentSeq(log, childHost));
+  scene.RunFrame(kDt);
+  scene.Destroy(parentObj);
+  for (int i = 0; i < 3; ++i) scene.RunFrame(kDt);
+  EXPECT_EQ(log.entries.back(), "2:seq:child-done");
+}
