@@ -2,10 +2,14 @@
 // pixels from the bottom left of the screen (the app's drawable size).
 #pragma once
 
+#include <cstdint>
+
 #include "platform/Component.h"
 #include "platform/Math.h"
 
 namespace platform {
+
+class FieldReader;
 
 class Camera : public Component {
  public:
@@ -14,6 +18,11 @@ class Camera : public Component {
   float farClip = 1000.0f;
   bool isMain = true;
   Rgba8 background{40, 44, 60, 255};
+  // With a gradient, `background` is the top of the screen and this the bottom.
+  bool gradientBackground = false;
+  Rgba8 backgroundBottom{40, 44, 60, 255};
+  // Layers this camera draws (bit per layer); every layer by default.
+  std::uint32_t cullingMask = 0xffffffffu;
 
   bool IsMain() const { return isMain; }
   Vec2 ScreenSize() const;
@@ -27,6 +36,10 @@ class Camera : public Component {
   Ray ScreenPointToRay(const Vec3& screen) const;
   // Screen pixels (x, y) and distance in front of the camera (z, negative behind).
   Vec3 WorldToScreenPoint(const Vec3& world) const;
+
+  // Content fields: fieldOfView, near, far, main, background, backgroundBottom
+  // (turns the gradient on), cullingMask.
+  void Load(FieldReader& r);
 };
 
 }  // namespace platform

@@ -19,6 +19,7 @@ struct Material {
   bool transparent = false;
   bool useVertexColor = true;
   Vec4 emission{0.0f};  // added after lighting (glows, back lights)
+  bool doubleSided = false;  // draw back faces too (cards, quads seen from both sides)
 };
 
 }  // namespace platform

@@ -2,7 +2,9 @@
 // material are drawn instanced.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "platform/Component.h"
 #include "platform/physics/BoxCollider.h"
@@ -11,12 +13,17 @@
 
 namespace platform {
 
+class Scene;
+class FieldReader;
+
 class MeshRenderer : public Component, public LocalBoundsSource {
  public:
   std::shared_ptr<Mesh> mesh;
   std::shared_ptr<Material> material;
   bool enabled = true;
   bool castShadows = true;
+  // Per-object colour multiplier on top of the material's; does not split batches.
+  Vec4 tint{1.0f};
 
   const std::shared_ptr<Material>& GetMaterial() const { return material; }
   void SetMaterial(std::shared_ptr<Material> m) { material = std::move(m); }
@@ -25,6 +32,17 @@ class MeshRenderer : public Component, public LocalBoundsSource {
   // World-space box around the drawn mesh.
   Bounds WorldBounds() const;
   bool LocalMeshBounds(Bounds& out) const override;
+
+  // Content fields: mesh, material, enabled, castShadows, tint.
+  void Load(FieldReader& r);
+  void OnCreate() override;
+  void OnDestroyed() override;
+  // Every created, not yet destroyed renderer of a scene (what the renderer walks).
+  static const std::vector<MeshRenderer*>& AllIn(const Scene& scene);
+
+ private:
+  Scene* listedIn_ = nullptr;
+  std::size_t listIndex_ = 0;
 };
 
 }  // namespace platform

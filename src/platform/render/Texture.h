@@ -11,7 +11,8 @@ namespace platform {
 
 class Texture {
  public:
-  // Rows from the top; pixels RGBA8.
+  // Rows from the top; pixels RGBA8. Throws std::invalid_argument when the size and the
+  // byte count disagree.
   static std::shared_ptr<Texture> FromRgba8(int width, int height, std::vector<std::uint8_t> pixels,
                                             bool smooth = true, std::string name = {});
   // Loads a PNG; throws std::runtime_error naming the file when it cannot.
@@ -27,11 +28,14 @@ class Texture {
   unsigned GlHandle();
 
  private:
+  Texture() = default;
+
   int width_ = 0, height_ = 0;
   bool smooth_ = true;
   std::string name_;
   std::vector<std::uint8_t> pixels_;
   unsigned gl_ = 0;
+  std::uint64_t glGeneration_ = 0;
 };
 
 // A region of a texture used by UI images, with its size in pixels.

@@ -1,0 +1,44 @@
+// Where frames go: a window on screen, an offscreen GL target (headless), or nothing
+// at all (headless without rendering). The one place that picks the back end.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+
+union SDL_Event;
+
+namespace platform {
+
+class Display {
+ public:
+  struct Options {
+    int width = 720, height = 1280;
+    bool headless = false;
+    bool render = true;
+    std::string title = "Unearth";
+  };
+  // Throws std::runtime_error with a clear message when the window or GL context
+  // cannot be made.
+  static std::unique_ptr<Display> Create(const Options&);
+  virtual ~Display();
+
+  // Handles window events, hands every SDL event to onEvent; false once the window was closed.
+  virtual bool PumpEvents(const std::function<void(const SDL_Event&)>& onEvent) = 0;
+  virtual Vec2i DrawableSize() const = 0;  // pixels (high-DPI aware); follows resizes
+  virtual Vec2i WindowSize() const = 0;    // logical size (mouse coordinates)
+  virtual bool HasGl() const = 0;          // false for headless --no-render
+  virtual void BeginFrame() = 0;           // binds the frame's target (FBO when offscreen)
+  virtual void Present() = 0;              // swap in a window; nothing offscreen
+  // Last drawn frame as RGBA8 rows from the top; false without GL or before any frame.
+  virtual bool ReadPixels(std::vector<std::uint8_t>& rgba, int& w, int& h) = 0;
+  // Writes the last drawn frame as a PNG, right way up; false (with a log line on
+  // stderr) when there is no frame or the file cannot be written.
+  bool SaveScreenshot(const std::string& pngPath);
+};
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+// The framebuffer a frame is drawn into: colour + depth at the drawable size, with
+// optional multisampling resolved into a plain colour buffer that can be read back or
+// blitted to the window.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace platform {
+
+class FrameTarget {
+ public:
+  explicit FrameTarget(int samples) : samples_(samples) {}
+  ~FrameTarget();
+  FrameTarget(const FrameTarget&) = delete;
+  FrameTarget& operator=(const FrameTarget&) = delete;
+
+  // Makes or resizes the buffers and binds the drawing framebuffer.
+  void Bind(Vec2i size);
+  // Resolves multisampling; afterwards the resolved colour is the read framebuffer.
+  void Resolve();
+  // Copies the resolved frame to the default framebuffer (a window's back buffer).
+  void BlitToDefault(Vec2i windowPixels);
+  // RGBA8 rows from the top of the last resolved frame.
+  bool Read(std::vector<std::uint8_t>& rgba, int& w, int& h);
+  Vec2i Size() const { return size_; }
+  bool HasFrame() const { return resolved_; }
+
+ private:
+  void Release();
+  void Create(Vec2i size);
+
+  int samples_ = 0;
+  Vec2i size_{0, 0};
+  unsigned drawFbo_ = 0, colorRb_ = 0, depthRb_ = 0;
+  unsigned resolveFbo_ = 0, resolveRb_ = 0;
+  bool resolved_ = false;
+};
+
+}  // namespace platform

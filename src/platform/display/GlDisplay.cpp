@@ -1,0 +1,137 @@
+#include "platform/display/GlDisplay.h"
+
+#include <stdexcept>
+#include <string>
+
+#include <SDL.h>
+
+#include "platform/render/GlContext.h"
+
+namespace platform {
+
+namespace {
+// Multisampling of the frame target: smooth cube edges in a window; headless frames
+// are for checks and screenshots, where llvmpipe pays for every sample.
+constexpr int kWindowSamples = 4;
+constexpr int kHeadlessSamples = 4;
+}  // namespace
+
+GlDisplay::GlDisplay(const Options& options) : options_(options) {
+  if (options.headless) {
+    // Must be chosen before the video subsystem starts; needs no display server.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    throw std::runtime_error(std::string("cannot start SDL video") +
+                             (options.headless ? " (offscreen driver)" : "") + ": " + SDL_GetError());
+  videoInit_ = true;
+
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // frames are drawn into our own target
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+  Uint32 flags = SDL_WINDOW_OPENGL;
+  if (options.headless)
+    flags |= SDL_WINDOW_HIDDEN;
+  else
+    flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  int w = options.width, h = options.height;
+  if (!options.headless) {
+    // Portrait windows are taller than many screens: scale to fit, keep the shape.
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && h > usable.h - 40) {
+      const float s = static_cast<float>(usable.h - 40) / static_cast<float>(h);
+      w = static_cast<int>(static_cast<float>(w) * s);
+      h = static_cast<int>(static_cast<float>(h) * s);
+    }
+  }
+  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!window_) {
+    const std::string err = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw std::runtime_error("cannot create the " + std::string(options.headless ? "offscreen " : "") +
+                             "window: " + err);
+  }
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
+    const std::string err = SDL_GetError();
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw std::runtime_error("cannot create an OpenGL 3.3 core context: " + err);
+  }
+  SDL_GL_MakeCurrent(window_, context_);
+  SDL_GL_SetSwapInterval(0);  // the frame loop limits the rate
+  gl::ContextCreated();
+  target_ = std::make_unique<FrameTarget>(options.headless ? kHeadlessSamples : kWindowSamples);
+}
+
+GlDisplay::~GlDisplay() {
+  if (context_) {
+    MakeCurrent();
+    target_.reset();
+    gl::ContextDestroyed();
+    SDL_GL_MakeCurrent(window_, nullptr);
+    SDL_GL_DeleteContext(context_);
+  }
+  if (window_) SDL_DestroyWindow(window_);
+  if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void GlDisplay::MakeCurrent() {
+  if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
+}
+
+bool GlDisplay::PumpEvents(const std::function<void(const SDL_Event&)>& onEvent) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT) closed_ = true;
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+    if (onEvent) onEvent(e);
+  }
+  return !closed_;
+}
+
+Vec2i GlDisplay::DrawableSize() const {
+  if (options_.headless) return Vec2i(options_.width, options_.height);
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return Vec2i(w, h);
+}
+
+Vec2i GlDisplay::WindowSize() const {
+  if (options_.headless) return Vec2i(options_.width, options_.height);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return Vec2i(w, h);
+}
+
+void GlDisplay::BeginFrame() {
+  MakeCurrent();
+  target_->Bind(DrawableSize());
+}
+
+void GlDisplay::Present() {
+  MakeCurrent();
+  target_->Resolve();
+  if (options_.headless) return;
+  target_->BlitToDefault(DrawableSize());
+  SDL_GL_SwapWindow(window_);
+}
+
+bool GlDisplay::ReadPixels(std::vector<std::uint8_t>& rgba, int& w, int& h) {
+  MakeCurrent();
+  // A frame drawn but not yet presented is resolved here, so tests need no Present.
+  if (target_->Size().x > 0) target_->Resolve();
+  if (!target_->Read(rgba, w, h)) {
+    rgba.clear();
+    w = h = 0;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+// An SDL window with a GL 3.3 core context. On screen it is a resizable high-DPI
+// window; headless it is SDL's offscreen driver (EGL, no display server needed) and
+// frames go only into the framebuffer object, at the requested size.
+#pragma once
+
+#include <memory>
+
+#include "platform/display/Display.h"
+#include "platform/display/FrameTarget.h"
+
+struct SDL_Window;
+
+namespace platform {
+
+class GlDisplay : public Display {
+ public:
+  explicit GlDisplay(const Options& options);
+  ~GlDisplay() override;
+
+  bool PumpEvents(const std::function<void(const SDL_Event&)>& onEvent) override;
+  Vec2i DrawableSize() const override;
+  Vec2i WindowSize() const override;
+  bool HasGl() const override { return true; }
+  void BeginFrame() override;
+  void Present() override;
+  bool ReadPixels(std::vector<std::uint8_t>& rgba, int& w, int& h) override;
+
+ private:
+  void MakeCurrent();
+
+  Options options_;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  std::unique_ptr<FrameTarget> target_;
+  bool closed_ = false;
+  bool videoInit_ = false;
+};
+
+}  // namespace platform

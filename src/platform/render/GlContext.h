@@ -1,0 +1,21 @@
+// The GL entry points (core profile prototypes, used within what OpenGL ES 3.0 offers)
+// and a context generation: GL objects made lazily by meshes, textures and renderers
+// remember the generation they were made in and are remade after the display that
+// owned the context went away (tests make a new display per case).
+#pragma once
+
+#include <cstdint>
+
+#include <GL/glcorearb.h>
+
+namespace platform::gl {
+
+// Bumped whenever a context is made or destroyed.
+std::uint64_t Generation();
+// Whether a display's GL context exists now (and is current on this thread).
+bool Available();
+// Display side: a context was made current / is about to be destroyed.
+void ContextCreated();
+void ContextDestroyed();
+
+}  // namespace platform::gl

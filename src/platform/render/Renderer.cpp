@@ -1,0 +1,618 @@
+#include "platform/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+#include "platform/render/Camera.h"
+#include "platform/render/GlContext.h"
+#include "platform/render/GlProgram.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticlePlayer.h"
+#include "platform/render/ShaderSources.h"
+
+#if __has_include("platform/ui/UiRenderer.h")
+#include "platform/ui/UiRenderer.h"
+#define UNEARTH_HAS_UI_RENDERER 1
+#endif
+
+namespace platform {
+
+namespace {
+
+// What each drawn mesh renderer sends to the GPU: affine model rows and a colour.
+struct Instance {
+  Vec4 row0, row1, row2;
+  Vec4 color;
+};
+static_assert(sizeof(Instance) == 64);
+
+struct ParticleInstance {
+  Vec4 centerSize;
+  Vec4 color;
+};
+
+struct Batch {
+  Mesh* mesh = nullptr;
+  Material* material = nullptr;
+  std::vector<Instance> instances;
+  std::size_t offset = 0;  // bytes into the frame's instance buffer
+};
+
+struct TransparentItem {
+  float depth;
+  Mesh* mesh;
+  Material* material;
+  Instance instance;
+};
+
+struct Plane {
+  Vec3 n;
+  float d;
+};
+
+// Planes of the clip volume of a GL view-projection (normals point inward).
+void FrustumPlanes(const Mat4& m, Plane out[6]) {
+  const Vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+  const Vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+  const Vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+  const Vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+  const Vec4 p[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+  for (int i = 0; i < 6; ++i) {
+    const float len = glm::length(Vec3(p[i]));
+    out[i] = Plane{Vec3(p[i]) / len, p[i].w / len};
+  }
+}
+
+bool BoxInFrustum(const Plane planes[6], const Bounds& b) {
+  for (int i = 0; i < 6; ++i) {
+    const Vec3& n = planes[i].n;
+    const Vec3 pv(n.x >= 0 ? b.max.x : b.min.x, n.y >= 0 ? b.max.y : b.min.y, n.z >= 0 ? b.max.z : b.min.z);
+    if (glm::dot(n, pv) + planes[i].d < 0.0f) return false;
+  }
+  return true;
+}
+
+Instance MakeInstance(const Mat4& m, const Vec4& color) {
+  Instance in;
+  in.row0 = Vec4(m[0][0], m[1][0], m[2][0], m[3][0]);
+  in.row1 = Vec4(m[0][1], m[1][1], m[2][1], m[3][1]);
+  in.row2 = Vec4(m[0][2], m[1][2], m[2][2], m[3][2]);
+  in.color = color;
+  return in;
+}
+
+// Colours in content are display colours; lighting works on them directly (no sRGB
+// conversion anywhere), which keeps the bright, flat palette a casual game wants.
+Vec3 Rgb(const Rgba8& c) { return Vec3(c.ToVec4()); }
+
+struct BatchKey {
+  const Mesh* mesh;
+  const Material* material;
+  bool operator==(const BatchKey&) const = default;
+};
+struct BatchKeyHash {
+  std::size_t operator()(const BatchKey& k) const {
+    return std::hash<const void*>()(k.mesh) * 31u ^ std::hash<const void*>()(k.material);
+  }
+};
+
+}  // namespace
+
+struct Renderer::Impl {
+  std::uint64_t generation = 0;
+  std::unique_ptr<GlProgram> surface, shadow, sky, particle;
+  unsigned instanceVbo = 0, particleVbo = 0, cornerVbo = 0, particleVao = 0, emptyVao = 0;
+  unsigned whiteTexture = 0, shadowTexture = 0, shadowFbo = 0;
+  std::size_t instanceCapacity = 0, particleCapacity = 0;
+  int shadowSize = 2048, shadowTextureSize = 0;
+  bool shadowsEnabled = true;
+  Stats stats;
+
+  // Frame scratch, kept to avoid reallocating every frame.
+  std::vector<Batch> batches;
+  std::unordered_map<BatchKey, std::size_t, BatchKeyHash> batchIndex;
+  std::vector<Batch> shadowBatches;
+  std::unordered_map<const Mesh*, std::size_t> shadowIndex;
+  std::vector<TransparentItem> transparent;
+  std::vector<std::uint8_t> upload;
+  std::vector<ParticleInstance> particles;
+
+#ifdef UNEARTH_HAS_UI_RENDERER
+  std::unique_ptr<UiRenderer> ui;
+#endif
+
+  ~Impl() { ReleaseGl(gl::Generation() == generation && gl::Available()); }
+
+  void ReleaseGl(bool contextAlive) {
+    if (contextAlive) {
+      const unsigned buffers[] = {instanceVbo, particleVbo, cornerVbo};
+      for (unsigned b : buffers)
+        if (b) glDeleteBuffers(1, &b);
+      const unsigned vaos[] = {particleVao, emptyVao};
+      for (unsigned v : vaos)
+        if (v) glDeleteVertexArrays(1, &v);
+      const unsigned textures[] = {whiteTexture, shadowTexture};
+      for (unsigned t : textures)
+        if (t) glDeleteTextures(1, &t);
+      if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+      surface.reset();
+      shadow.reset();
+      sky.reset();
+      particle.reset();
+    } else {
+      // The context is gone and its objects with it; forget the names.
+      for (auto* p : {&surface, &shadow, &sky, &particle}) (void)p->release();
+    }
+    instanceVbo = particleVbo = cornerVbo = particleVao = emptyVao = 0;
+    whiteTexture = shadowTexture = shadowFbo = 0;
+    instanceCapacity = particleCapacity = 0;
+    shadowTextureSize = 0;
+#ifdef UNEARTH_HAS_UI_RENDERER
+    if (!contextAlive) (void)ui.release();
+    ui.reset();
+#endif
+  }
+
+  void EnsureGl() {
+    if (generation == gl::Generation() && surface) return;
+    if (generation != 0) ReleaseGl(false);
+    generation = gl::Generation();
+    surface = std::make_unique<GlProgram>("surface", shaders::kSurfaceVertex, shaders::kSurfaceFragment);
+    shadow = std::make_unique<GlProgram>("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
+    sky = std::make_unique<GlProgram>("sky", shaders::kSkyVertex, shaders::kSkyFragment);
+    particle = std::make_unique<GlProgram>("particle", shaders::kParticleVertex, shaders::kParticleFragment);
+    surface->Use();
+    surface->Set("uTexture", 0);
+    surface->Set("uShadowMap", 1);
+
+    glGenBuffers(1, &instanceVbo);
+    glGenBuffers(1, &particleVbo);
+    glGenVertexArrays(1, &emptyVao);
+
+    const float corners[8] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+    glGenVertexArrays(1, &particleVao);
+    glBindVertexArray(particleVao);
+    glGenBuffers(1, &cornerVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, cornerVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindVertexArray(0);
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    EnsureShadowMap();
+#ifdef UNEARTH_HAS_UI_RENDERER
+    ui = std::make_unique<UiRenderer>();
+#endif
+  }
+
+  void EnsureShadowMap() {
+    if (shadowTexture && shadowTextureSize == shadowSize) return;
+    if (shadowTexture) glDeleteTextures(1, &shadowTexture);
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    shadowTextureSize = shadowSize;
+    glGenTextures(1, &shadowTexture);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+  }
+
+  // Points the instance attributes (5..8) of a mesh's vertex array at a batch.
+  static void BindInstances(unsigned vao, unsigned vbo, std::size_t offset) {
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    for (int i = 0; i < 4; ++i) {
+      const unsigned loc = static_cast<unsigned>(5 + i);
+      glEnableVertexAttribArray(loc);
+      glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            reinterpret_cast<const void*>(offset + sizeof(Vec4) * static_cast<std::size_t>(i)));
+      glVertexAttribDivisor(loc, 1);
+    }
+  }
+
+  void Upload(unsigned vbo, const void* data, std::size_t bytes, std::size_t& capacity) {
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    if (bytes > capacity) {
+      capacity = std::max<std::size_t>(bytes, capacity * 3 / 2);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    } else {
+      // Orphan the old storage so the driver need not wait for last frame's draws.
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+  }
+
+  void SetMaterial(const Material& m) {
+    surface->Set("uShading", m.shading == Shading::Unlit ? 0 : m.shading == Shading::Lit ? 1 : 2);
+    surface->Set("uColor", m.color);
+    surface->Set("uEmission", m.emission);
+    surface->Set("uUseVertexColor", m.useVertexColor ? 1.0f : 0.0f);
+    glActiveTexture(GL_TEXTURE0);
+    if (m.texture) {
+      glBindTexture(GL_TEXTURE_2D, m.texture->GlHandle());
+      surface->Set("uUseTexture", 1.0f);
+    } else {
+      glBindTexture(GL_TEXTURE_2D, whiteTexture);
+      surface->Set("uUseTexture", 0.0f);
+    }
+    if (m.doubleSided)
+      glDisable(GL_CULL_FACE);
+    else
+      glEnable(GL_CULL_FACE);
+  }
+
+  void Render(Scene& scene, Vec2i size);
+};
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+Renderer::~Renderer() = default;
+const Renderer::Stats& Renderer::LastStats() const { return impl_->stats; }
+void Renderer::SetShadowsEnabled(bool on) { impl_->shadowsEnabled = on; }
+void Renderer::SetShadowMapSize(int texels) { impl_->shadowSize = std::clamp(texels, 256, 4096); }
+void Renderer::Render(Scene& scene, Vec2i drawableSize) { impl_->Render(scene, drawableSize); }
+
+void Renderer::Impl::Render(Scene& scene, Vec2i size) {
+  stats = Stats{};
+  if (!gl::Available()) return;
+  EnsureGl();
+  size = glm::max(size, Vec2i(1, 1));
+
+  GLint target = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+  glViewport(0, 0, size.x, size.y);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+
+  Camera* camera = scene.MainCamera();
+  if (!camera) {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+#ifdef UNEARTH_HAS_UI_RENDERER
+    ui->DrawScreen(scene, size);
+#endif
+    return;
+  }
+
+  const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
+  const Mat4 view = camera->ViewMatrix();
+  const Mat4 proj = camera->ProjectionMatrix(aspect);
+  const Mat4 viewProj = proj * view;
+  const Vec3 camPos = camera->Object().Position();
+  const Vec3 camForward = camera->Object().Forward();
+  Plane planes[6];
+  FrustumPlanes(viewProj, planes);
+
+  // --- lights ---
+  Light* sun = nullptr;
+  Light* ambient = nullptr;
+  std::vector<Light*> spots;
+  for (Light* l : Light::AllIn(scene)) {
+    if (l->IsDestroyed() || !l->Object().ActiveInHierarchy()) continue;
+    if (l->type == LightType::Directional && !sun) sun = l;
+    if (l->type == LightType::Ambient && !ambient) ambient = l;
+    if ((l->type == LightType::Spot || l->type == LightType::Point) && spots.size() < 4) spots.push_back(l);
+  }
+  const bool wantShadows = shadowsEnabled && sun && sun->shadows && sun->intensity > 0.0f;
+
+  // --- gather ---
+  if (batches.size() > 512) {
+    // Materials come and go with stages; drop batches of ones long gone.
+    batches.clear();
+    batchIndex.clear();
+  }
+  for (auto& b : batches) b.instances.clear();
+  for (auto& b : shadowBatches) b.instances.clear();
+  transparent.clear();
+  Bounds casterBounds;
+  bool anyCaster = false;
+  const std::uint32_t mask = camera->cullingMask;
+  for (MeshRenderer* r : MeshRenderer::AllIn(scene)) {
+    if (!r->enabled || !r->mesh || !r->material || r->IsDestroyed()) continue;
+    const SceneObject& o = r->Object();
+    if (!o.ActiveInHierarchy() || !(mask & (1u << o.Layer()))) continue;
+    if (r->mesh->Indices().empty()) continue;
+    const Mat4& m = o.LocalToWorld();
+    const Bounds wb = r->mesh->LocalBounds().Transformed(m);
+    if (!BoxInFrustum(planes, wb)) {
+      ++stats.culled;
+      continue;
+    }
+    const Instance inst = MakeInstance(m, r->tint);
+    if (r->material->transparent) {
+      transparent.push_back({glm::dot(wb.Center() - camPos, camForward), r->mesh.get(), r->material.get(), inst});
+      continue;
+    }
+    const BatchKey key{r->mesh.get(), r->material.get()};
+    auto it = batchIndex.find(key);
+    std::size_t bi;
+    if (it == batchIndex.end()) {
+      bi = batches.size();
+      batches.push_back(Batch{r->mesh.get(), r->material.get(), {}, 0});
+      batchIndex.emplace(key, bi);
+    } else {
+      bi = it->second;
+    }
+    batches[bi].instances.push_back(inst);
+    if (wantShadows && r->castShadows) {
+      auto sit = shadowIndex.find(r->mesh.get());
+      std::size_t si;
+      if (sit == shadowIndex.end()) {
+        si = shadowBatches.size();
+        shadowBatches.push_back(Batch{r->mesh.get(), nullptr, {}, 0});
+        shadowIndex.emplace(r->mesh.get(), si);
+      } else {
+        si = sit->second;
+      }
+      shadowBatches[si].instances.push_back(inst);
+      if (!anyCaster) {
+        casterBounds = wb;
+        anyCaster = true;
+      } else {
+        casterBounds.Encapsulate(wb);
+      }
+      ++stats.shadowCasters;
+    }
+  }
+  std::sort(transparent.begin(), transparent.end(),
+            [](const TransparentItem& a, const TransparentItem& b) { return a.depth > b.depth; });
+
+  // One upload for the frame: opaque batches, shadow batches, transparent runs.
+  upload.clear();
+  auto append = [this](const Instance* p, std::size_t n) {
+    const std::size_t at = upload.size();
+    upload.resize(at + n * sizeof(Instance));
+    if (n) std::memcpy(upload.data() + at, p, n * sizeof(Instance));
+    return at;
+  };
+  for (auto& b : batches) b.offset = append(b.instances.data(), b.instances.size());
+  for (auto& b : shadowBatches) b.offset = append(b.instances.data(), b.instances.size());
+  const std::size_t transparentOffset = upload.size();
+  for (const auto& t : transparent) append(&t.instance, 1);
+  Upload(instanceVbo, upload.data(), upload.size(), instanceCapacity);
+
+  // --- shadow map ---
+  Mat4 shadowMatrix(1.0f);
+  bool shadowOn = false;
+  if (wantShadows && anyCaster) {
+    EnsureShadowMap();
+    const Vec3 dir = glm::normalize(sun->Direction());
+    const Vec3 center = casterBounds.Center();
+    const float radius = glm::length(casterBounds.Size()) * 0.5f + 0.5f;
+    const Vec3 up = std::fabs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    const Mat4 lightView = glm::lookAt(center - dir * (radius + 1.0f), center, up);
+    // Fit the box's corners in light space for the sharpest map.
+    Vec3 lo(1e30f), hi(-1e30f);
+    for (int i = 0; i < 8; ++i) {
+      const Vec3 c((i & 1) ? casterBounds.max.x : casterBounds.min.x, (i & 2) ? casterBounds.max.y : casterBounds.min.y,
+                   (i & 4) ? casterBounds.max.z : casterBounds.min.z);
+      const Vec3 lc = Vec3(lightView * Vec4(c, 1.0f));
+      lo = glm::min(lo, lc);
+      hi = glm::max(hi, lc);
+    }
+    const float pad = 0.05f * std::max(hi.x - lo.x, hi.y - lo.y) + 0.05f;
+    const Mat4 lightProj =
+        glm::ortho(lo.x - pad, hi.x + pad, lo.y - pad, hi.y + pad, std::max(0.01f, -hi.z - 0.5f), -lo.z + 0.5f);
+    const Mat4 lightViewProj = lightProj * lightView;
+    const Mat4 toTexture = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
+    shadowMatrix = toTexture * lightViewProj;
+    shadowOn = true;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, shadowSize, shadowSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    shadow->Use();
+    shadow->Set("uLightViewProj", lightViewProj);
+    for (const auto& b : shadowBatches) {
+      if (b.instances.empty()) continue;
+      BindInstances(b.mesh->GlVertexArray(), instanceVbo, b.offset);
+      glDrawElementsInstanced(GL_TRIANGLES, b.mesh->IndexCount(), GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(b.instances.size()));
+      ++stats.drawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    glViewport(0, 0, size.x, size.y);
+  }
+
+  // --- background ---
+  const Vec4 bg = camera->background.ToVec4();
+  glClearColor(bg.r, bg.g, bg.b, 1.0f);
+  glClearDepthf(1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (camera->gradientBackground) {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    sky->Use();
+    sky->Set("uTop", Vec4(Vec3(bg), 1.0f));
+    sky->Set("uBottom", Vec4(Rgb(camera->backgroundBottom), 1.0f));
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    glDepthMask(GL_TRUE);
+  }
+
+  // --- surfaces ---
+  surface->Use();
+  surface->Set("uViewProj", viewProj);
+  surface->Set("uShadowMatrix", shadowMatrix);
+  surface->Set("uCameraPos", camPos);
+  if (ambient) {
+    surface->Set("uAmbientSky", ambient->Radiance());
+    surface->Set("uAmbientGround", Rgb(ambient->groundColor) * ambient->intensity);
+  } else {
+    surface->Set("uAmbientSky", Vec3(0.50f, 0.52f, 0.60f));
+    surface->Set("uAmbientGround", Vec3(0.30f, 0.27f, 0.30f));
+  }
+  if (sun) {
+    surface->Set("uLightDir", glm::normalize(sun->Direction()));
+    surface->Set("uLightColor", sun->Radiance());
+  } else {
+    surface->Set("uLightDir", Vec3(0, -1, 0));
+    surface->Set("uLightColor", Vec3(0.0f));
+  }
+  surface->Set("uUseShadow", shadowOn ? 1.0f : 0.0f);
+  surface->Set("uShadowTexel", Vec2(1.0f / static_cast<float>(shadowSize)));
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture);
+  Vec4 spotPos[4], spotDir[4];
+  Vec3 spotColor[4];
+  for (std::size_t i = 0; i < 4; ++i) {
+    spotPos[i] = Vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    spotDir[i] = Vec4(0.0f, 0.0f, 1.0f, -2.0f);
+    spotColor[i] = Vec3(0.0f);
+    if (i >= spots.size()) continue;
+    const Light* l = spots[i];
+    spotPos[i] = Vec4(l->Object().Position(), std::max(0.01f, l->range));
+    const float cosHalf = l->type == LightType::Spot
+                              ? std::cos(glm::radians(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f))
+                              : -2.0f;
+    spotDir[i] = Vec4(glm::normalize(l->Direction()), cosHalf);
+    spotColor[i] = l->Radiance();
+  }
+  surface->Set("uSpotCount", static_cast<int>(spots.size()));
+  surface->SetArray("uSpotPos", spotPos, 4);
+  surface->SetArray("uSpotDir", spotDir, 4);
+  surface->SetArray("uSpotColor", spotColor, 4);
+  surface->Set("uFog", Vec2(0.0f));
+  surface->Set("uFogColor", Vec3(bg));
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glFrontFace(GL_CCW);
+  glCullFace(GL_BACK);
+  for (const auto& b : batches) {
+    if (b.instances.empty()) continue;
+    SetMaterial(*b.material);
+    BindInstances(b.mesh->GlVertexArray(), instanceVbo, b.offset);
+    glDrawElementsInstanced(GL_TRIANGLES, b.mesh->IndexCount(), GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(b.instances.size()));
+    ++stats.drawCalls;
+    ++stats.batches;
+    stats.instances += static_cast<int>(b.instances.size());
+  }
+  glBindVertexArray(0);
+
+#ifdef UNEARTH_HAS_UI_RENDERER
+  ui->DrawWorld(scene, viewProj);
+#endif
+
+  // --- transparent, back to front; neighbours sharing mesh and material go together ---
+  if (!transparent.empty()) {
+    surface->Use();
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    std::size_t i = 0;
+    while (i < transparent.size()) {
+      std::size_t j = i + 1;
+      while (j < transparent.size() && transparent[j].mesh == transparent[i].mesh &&
+             transparent[j].material == transparent[i].material)
+        ++j;
+      SetMaterial(*transparent[i].material);
+      BindInstances(transparent[i].mesh->GlVertexArray(), instanceVbo, transparentOffset + i * sizeof(Instance));
+      glDrawElementsInstanced(GL_TRIANGLES, transparent[i].mesh->IndexCount(), GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(j - i));
+      ++stats.drawCalls;
+      ++stats.batches;
+      stats.instances += static_cast<int>(j - i);
+      i = j;
+    }
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+
+  // --- particles: one draw per player (its blend mode) ---
+  const Mat4 camRot = glm::mat4_cast(camera->Object().Rotation());
+  const Vec3 camRight = Vec3(camRot[0]);
+  const Vec3 camUp = Vec3(camRot[1]);
+  bool particleState = false;
+  for (ParticlePlayer* pp : ParticlePlayer::AllIn(scene)) {
+    if (pp->IsDestroyed() || !pp->Object().ActiveInHierarchy() || pp->Particles().empty()) continue;
+    if (!(mask & (1u << pp->Object().Layer()))) continue;
+    particles.clear();
+    for (const auto& p : pp->Particles()) {
+      const Vec4 c = pp->ColorOf(p);
+      if (c.a <= 0.0f) continue;
+      particles.push_back({Vec4(pp->WorldPositionOf(p), pp->SizeOf(p)), c});
+    }
+    if (particles.empty()) continue;
+    if (!particleState) {
+      particleState = true;
+      particle->Use();
+      particle->Set("uViewProj", viewProj);
+      particle->Set("uCameraRight", camRight);
+      particle->Set("uCameraUp", camUp);
+      glEnable(GL_DEPTH_TEST);
+      glDepthMask(GL_FALSE);
+      glDisable(GL_CULL_FACE);
+      glEnable(GL_BLEND);
+      glBindVertexArray(particleVao);
+    }
+    if (pp->additive)
+      glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+    else
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    particle->Set("uAdditive", pp->additive ? 1.0f : 0.0f);
+    Upload(particleVbo, particles.data(), particles.size() * sizeof(ParticleInstance), particleCapacity);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), nullptr);
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                          reinterpret_cast<const void*>(sizeof(Vec4)));
+    glVertexAttribDivisor(2, 1);
+    glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(particles.size()));
+    ++stats.drawCalls;
+    stats.particles += static_cast<int>(particles.size());
+  }
+  if (particleState) {
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+
+  glEnable(GL_CULL_FACE);
+#ifdef UNEARTH_HAS_UI_RENDERER
+  ui->DrawScreen(scene, size);
+#endif
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+}
+
+}  // namespace platform

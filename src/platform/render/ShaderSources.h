@@ -1,0 +1,16 @@
+// GLSL bodies of the renderer's programs (the version and precision lines are added
+// by GlProgram). Only GLSL ES 3.00 features: no geometry stages, no texture gathers.
+#pragma once
+
+namespace platform::shaders {
+
+extern const char* const kSurfaceVertex;
+extern const char* const kSurfaceFragment;
+extern const char* const kShadowVertex;
+extern const char* const kShadowFragment;
+extern const char* const kSkyVertex;
+extern const char* const kSkyFragment;
+extern const char* const kParticleVertex;
+extern const char* const kParticleFragment;
+
+}  // namespace platform::shaders
