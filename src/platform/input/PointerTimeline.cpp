@@ -1,0 +1,210 @@
+#include "platform/input/PointerTimeline.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <locale>
+#include <sstream>
+
+namespace platform {
+
+namespace {
+
+bool ParseUnsigned(const std::string& s, std::uint64_t& out) {
+  if (s.empty() || s.front() < '0' || s.front() > '9') return false;
+  const char* end = s.data() + s.size();
+  const auto [ptr, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+// A decimal in "C" notation whatever the locale, that fits a float.
+bool ParseFloat(const std::string& s, float& out) {
+  if (s.empty() || s.front() == '+') return false;
+  std::istringstream in(s);
+  in.imbue(std::locale::classic());
+  double d = 0;
+  in >> std::noskipws >> d;
+  if (in.fail() || in.peek() != std::char_traits<char>::eof() || !std::isfinite(d)) return false;
+  if (std::fabs(d) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(d);
+  return true;
+}
+
+// The shortest plain decimal that reads back as the same float.
+std::string FormatFloat(float v) {
+  for (int digits = 0; digits <= 12; ++digits) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out.setf(std::ios::fixed, std::ios::floatfield);
+    out.precision(digits);
+    out << v;
+    float back = 0;
+    if (ParseFloat(out.str(), back) && back == v) return out.str();
+  }
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out.precision(std::numeric_limits<float>::max_digits10);
+  out << v;
+  return out.str();
+}
+
+std::vector<std::string> Tokens(const std::string& line) {
+  std::vector<std::string> tokens;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > start) tokens.push_back(line.substr(start, i - start));
+  }
+  return tokens;
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+}  // namespace
+
+PointerTimeline PointerTimeline::Parse(const std::string& text, const std::string& name) {
+  PointerTimeline timeline;
+  bool haveMagic = false, haveSeed = false, haveDt = false;
+  std::size_t lineNo = 0;
+  auto fail = [&](const std::string& reason) -> TimelineError {
+    return TimelineError(name + ":" + std::to_string(lineNo) + ": " + reason);
+  };
+
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t hash = line.find('#');
+    if (hash != std::string::npos) line.resize(hash);
+    const std::vector<std::string> t = Tokens(line);
+    if (t.empty()) continue;
+
+    if (!haveMagic) {
+      if (t[0] != kMagic) {
+        throw fail("not a pointer timeline (expected " + Quote(std::string(kMagic) + " " + std::to_string(kFormatVersion)) +
+                   " as the first line)");
+      }
+      std::uint64_t version = 0;
+      if (t.size() != 2 || !ParseUnsigned(t[1], version)) {
+        throw fail("expected " + Quote(std::string(kMagic) + " VERSION") + ", got " + Quote(line));
+      }
+      if (version != kFormatVersion) {
+        throw fail("format version " + t[1] + " is not the one this build reads (" + std::to_string(kFormatVersion) + ")");
+      }
+      haveMagic = true;
+      continue;
+    }
+
+    if (t[0] == "seed" || t[0] == "dt") {
+      const bool isSeed = t[0] == "seed";
+      if (!timeline.entries_.empty()) throw fail(Quote(t[0]) + " must come before the first frame line");
+      if (isSeed ? haveSeed : haveDt) throw fail(Quote(t[0]) + " given twice");
+      if (t.size() != 2) throw fail("expected " + Quote(t[0] + (isSeed ? " S" : " T")) + ", got " + Quote(line));
+      if (isSeed) {
+        if (!ParseUnsigned(t[1], timeline.seed_)) throw fail("seed must be a whole number, got " + Quote(t[1]));
+        haveSeed = true;
+      } else {
+        if (!ParseFloat(t[1], timeline.dt_) || !(timeline.dt_ > 0.0f)) {
+          throw fail("dt must be a frame time in seconds above 0, got " + Quote(t[1]));
+        }
+        haveDt = true;
+      }
+      continue;
+    }
+
+    const char first = t[0].front();
+    const bool numeric = (first >= '0' && first <= '9') || first == '-' || first == '+' || first == '.';
+    if (!numeric) throw fail("unknown line " + Quote(line) + " (expected 'frame x y held')");
+    std::uint64_t frame = 0;
+    if (!ParseUnsigned(t[0], frame)) throw fail("frame must be a whole number from 1, got " + Quote(t[0]));
+    if (!haveSeed) throw fail("the header field 'seed' must come before the first frame line");
+    if (!haveDt) throw fail("the header field 'dt' must come before the first frame line");
+    if (t.size() != 4) {
+      throw fail("expected 'frame x y held', got " + std::to_string(t.size()) + " fields");
+    }
+    if (frame < 1) throw fail("frames are counted from 1, got 0");
+    if (frame <= timeline.LastFrame()) {
+      throw fail("frame " + t[0] + " does not come after frame " + std::to_string(timeline.LastFrame()) +
+                 " (frames must strictly increase)");
+    }
+    Entry e;
+    e.frame = frame;
+    if (!ParseFloat(t[1], e.sample.position.x)) throw fail("x must be a decimal number, got " + Quote(t[1]));
+    if (!ParseFloat(t[2], e.sample.position.y)) throw fail("y must be a decimal number, got " + Quote(t[2]));
+    if (t[3] != "0" && t[3] != "1") throw fail("held must be 0 or 1, got " + Quote(t[3]));
+    e.sample.held = t[3] == "1";
+    timeline.entries_.push_back(e);
+  }
+
+  if (!haveMagic) {
+    throw TimelineError(name + ": empty, expected " + Quote(std::string(kMagic) + " " + std::to_string(kFormatVersion)) +
+                        " as the first line");
+  }
+  if (!haveSeed || !haveDt) {
+    throw TimelineError(name + ":" + std::to_string(lineNo) + ": missing the header field " +
+                        (haveSeed ? "'dt'" : "'seed'"));
+  }
+  return timeline;
+}
+
+PointerTimeline PointerTimeline::Load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw TimelineError(path + ": cannot read (" + std::strerror(errno) + ")");
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw TimelineError(path + ": cannot read (" + std::strerror(errno) + ")");
+  return Parse(text.str(), path);
+}
+
+std::string PointerTimeline::ToText() const {
+  std::string out = std::string(kMagic) + " " + std::to_string(kFormatVersion) + "\n";
+  out += "seed " + std::to_string(seed_) + "\n";
+  out += "dt " + FormatFloat(dt_) + "\n";
+  out += "# frame x y held (pixels from the bottom left)\n";
+  for (const Entry& e : entries_) {
+    out += std::to_string(e.frame) + " " + FormatFloat(e.sample.position.x) + " " + FormatFloat(e.sample.position.y) +
+           (e.sample.held ? " 1\n" : " 0\n");
+  }
+  return out;
+}
+
+void PointerTimeline::Write(const std::string& path) const {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw TimelineError(path + ": cannot write (" + std::strerror(errno) + ")");
+  const std::string text = ToText();
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  if (!out) throw TimelineError(path + ": cannot write (" + std::strerror(errno) + ")");
+}
+
+PointerSample PointerTimeline::SampleAt(std::uint64_t frame) const {
+  const auto after = std::upper_bound(entries_.begin(), entries_.end(), frame,
+                                      [](std::uint64_t f, const Entry& e) { return f < e.frame; });
+  if (after == entries_.begin()) return PointerSample{};
+  return std::prev(after)->sample;
+}
+
+bool PointerTimeline::Append(std::uint64_t frame, const PointerSample& sample) {
+  if (frame < 1 || frame <= LastFrame()) {
+    throw std::invalid_argument("PointerTimeline::Append: frame " + std::to_string(frame) +
+                                " does not come after frame " + std::to_string(LastFrame()));
+  }
+  if (!std::isfinite(sample.position.x) || !std::isfinite(sample.position.y)) {
+    throw std::invalid_argument("PointerTimeline::Append: position is not finite");
+  }
+  if (SampleAt(frame) == sample) return false;
+  entries_.push_back(Entry{frame, sample});
+  return true;
+}
+
+}  // namespace platform
