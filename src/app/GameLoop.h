@@ -1,13 +1,37 @@
 // The frame loop: opens the save, the display and the content, builds the scene (the
 // game, or the renderer's demo), then runs frames until the window closes or the frame
-// budget is spent. One frame per call of RunFrame, so a browser can drive it.
+// budget is spent. One frame per call of Frame(), so a browser can drive it per
+// animation frame instead of the blocking RunGame.
 #pragma once
+
+#include <memory>
 
 #include "app/Options.h"
 
 namespace unearth {
 
-// Returns the process exit code: 0 done, 1 a start-up failure (message printed).
+class GameLoop {
+ public:
+  // Throws (ContentError, PrefsError, TimelineError, std::runtime_error) with a message
+  // naming what failed; RunGame turns that into exit code 1.
+  explicit GameLoop(const Options& options);
+  ~GameLoop();
+  GameLoop(const GameLoop&) = delete;
+  GameLoop& operator=(const GameLoop&) = delete;
+
+  // Runs one frame; false once the run is over (window closed, frames spent, a
+  // screenshot or the recording could not be written).
+  bool Frame();
+  // Writes the recording (--record) and returns the exit code: 0 for a run that ended
+  // as asked, 1 when something failed on the way.
+  int Finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
+// Returns the process exit code: 0 done, 1 a start-up or run failure (message printed).
 int RunGame(const Options& options);
 
 }  // namespace unearth
