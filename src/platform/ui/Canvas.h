@@ -4,34 +4,42 @@
 //    are screen pixels from the bottom left when anchored at the bottom left);
 //  - World: a quad in the 3D scene (the object's placement), `worldSize` canvas units
 //    across `worldSize / pixelsPerUnit` world units, drawn with the scene's depth.
+// Canvases draw by `sortOrder` (equal orders in the order they were created); a canvas
+// nested under another draws on its own, not as part of its parent's tree.
 #pragma once
 
 #include "platform/Component.h"
 #include "platform/Math.h"
+#include "platform/ui/CanvasScaler.h"
 
 namespace platform {
 
-enum class CanvasMode { ScreenScaled, ScreenPixels, World };
+class FieldReader;
 
-class CanvasScaler : public Component {
- public:
-  Vec2 referenceResolution{720.0f, 1280.0f};
-  float matchWidthOrHeight = 0.0f;  // 0: scale by width, 1: by height
-  float MatchWidthOrHeight() const { return matchWidthOrHeight; }
-  void SetMatchWidthOrHeight(float w) { matchWidthOrHeight = w; }
-  // Canvas units to screen pixels for the given screen size (log-space blend).
-  float ScaleFactor(const Vec2& screen) const;
-};
+enum class CanvasMode { ScreenScaled, ScreenPixels, World };
 
 class Canvas : public Component {
  public:
   CanvasMode mode = CanvasMode::ScreenScaled;
-  int sortOrder = 0;              // higher draws later (on top)
+  int sortOrder = 0;                // higher draws later (on top)
   Vec2 worldSize{720.0f, 1280.0f};  // World mode: canvas units
   float pixelsPerUnit = 100.0f;     // World mode
-  // Size of the canvas rect in canvas units and the units-to-pixels factor.
+
+  bool IsScreenSpace() const { return mode != CanvasMode::World; }
+  // Size of the canvas rect in canvas units and the units-to-pixels factor (screen
+  // modes). For a world canvas the factor is world units per canvas unit.
   Vec2 Size() const;
   float ScaleFactor() const;
+  // Canvas units to the space the canvas is drawn in: screen pixels from the bottom
+  // left for screen modes, world space for a world canvas (centred on its object, in
+  // the object's x-y plane).
+  Mat4 CanvasToOutput() const;
+
+  // Content fields: mode ("screenScaled", "screenPixels", "world"), sortOrder,
+  // worldSize, pixelsPerUnit.
+  void Load(FieldReader& r);
+  void OnCreate() override;
+  void OnDestroyed() override;
 };
 
 }  // namespace platform

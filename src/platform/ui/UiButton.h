@@ -7,11 +7,18 @@
 #include <string>
 
 #include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/ui/RectTransform.h"
 
 namespace platform {
 
+class FieldReader;
+class SceneObject;
+
 class UiButton : public Component {
  public:
+  using RequiredComponents = Requires<RectTransform>;
+
   std::function<void()> onClick;
   std::string operationName;  // for messages and traces
   bool interactable = true;
@@ -24,8 +31,25 @@ class UiButton : public Component {
     if (onClick) onClick();
   }
 
+  // Content fields: onClick {"object": path, "component": TypeName, "operation": Name}
+  // (the operation must be registered for that type), interactable, pressedScale, and
+  // the rect fields.
+  void Load(FieldReader& r);
+  // Binds the content's onClick to the component once the tree exists; a target object
+  // without a component of that type is a content error.
+  void OnCreate() override;
+
  private:
+  // Finds the bound component; false (with a message) when it is not there.
+  bool ResolveBinding(std::string& error);
+  void InvokeBinding();
+
   bool pressed_ = false;
+  Ref<SceneObject> clickTarget_;
+  Ref<Component> clickComponent_;
+  std::string clickType_;
+  std::function<void(Component*)> clickOperation_;
+  std::string contentFile_, contentPath_;
 };
 
 }  // namespace platform

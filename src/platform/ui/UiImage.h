@@ -1,18 +1,26 @@
 // A picture (or a plain colour) filling its element's rect.
+// Fills: Horizontal grows from the left, Vertical from the bottom, Radial360 clockwise
+// from the top, around the centre.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/Component.h"
 #include "platform/Math.h"
 #include "platform/render/Texture.h"
+#include "platform/ui/RectTransform.h"
 
 namespace platform {
+
+class FieldReader;
 
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 
 class UiImage : public Component {
  public:
+  using RequiredComponents = Requires<RectTransform>;
+
   std::shared_ptr<Sprite> sprite;  // none: a plain colour rect
   Rgba8 color{255, 255, 255, 255};
   FillMethod fillMethod = FillMethod::None;
@@ -25,8 +33,23 @@ class UiImage : public Component {
   void SetColor(Rgba8 c) { color = c; }
   float FillAmount() const { return fillAmount; }
   void SetFillAmount(float f);
-  // Sets the element's size to the sprite's pixel size.
+  // Sets the element's size to the sprite's pixel size (and its anchors to one point).
   void SetNativeSize();
+  // The sprite's size in pixels; (0, 0) without a sprite.
+  Vec2 NativeSize() const;
+
+  // What is drawn of a rect, as a triangle fan around the first point (in the rect's
+  // space), with the texture coordinates of each point (v from the top). Empty when the
+  // fill leaves nothing.
+  struct Shape {
+    std::vector<Vec2> points;
+    std::vector<Vec2> uvs;
+  };
+  Shape FilledShape(const Vec2& rectMin, const Vec2& rectMax) const;
+
+  // Content fields: sprite, color, fill ("none", "horizontal", "vertical",
+  // "radial360"), fillAmount, nativeSize, preserveAspect, and the rect fields.
+  void Load(FieldReader& r);
 };
 
 }  // namespace platform

@@ -1,0 +1,315 @@
+#include "platform/ui/UiRenderer.h"
+
+#include <GL/glcorearb.h>
+
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+#include "platform/render/GlContext.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiFont.h"
+#include "platform/ui/UiGlyphAtlas.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiLayout.h"
+#include "platform/ui/UiRegistry.h"
+#include "platform/ui/UiText.h"
+#include "platform/ui/UiTextLayout.h"
+
+namespace platform {
+
+namespace {
+
+#if defined(__EMSCRIPTEN__) || defined(__ANDROID__)
+const char* kVersionLine = "#version 300 es\nprecision highp float;\n";
+#else
+const char* kVersionLine = "#version 330 core\n";
+#endif
+
+const char* kVertexBody = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aOutline;
+layout(location = 4) in vec2 aParams;
+uniform mat4 uProjection;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vOutline;
+flat out vec2 vParams;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vOutline = aOutline;
+  vParams = aParams;
+  gl_Position = uProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kFragmentBody = R"(
+uniform sampler2D uTexture;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vOutline;
+flat in vec2 vParams;
+out vec4 fragColor;
+void main() {
+  vec4 t = texture(uTexture, vUv);
+  if (vParams.x < 0.5) {
+    fragColor = t * vColor;
+    return;
+  }
+  // Distance-field text: fill inside the glyph edge, outline out to vParams.y.
+  float d = t.a;
+  float aa = max(fwidth(d) * 0.75, 0.002);
+  float fill = smoothstep(0.502 - aa, 0.502 + aa, d);
+  float outer = smoothstep(vParams.y - aa, vParams.y + aa, d);
+  vec4 c = mix(vOutline, vColor, fill);
+  fragColor = vec4(c.rgb, c.a * outer);
+}
+)";
+
+GLuint Compile(GLenum kind, const char* body, std::string& log) {
+  const GLuint s = glCreateShader(kind);
+  const char* parts[2] = {kVersionLine, body};
+  glShaderSource(s, 2, parts, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char buf[1024] = {};
+    glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
+    log += buf;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+// Pixels per canvas unit of an element drawn with this map (screen passes).
+float PixelsPerUnit(const Mat4& toOutput) {
+  const float det = toOutput[0][0] * toOutput[1][1] - toOutput[0][1] * toOutput[1][0];
+  return std::sqrt(std::fabs(det));
+}
+
+// Everything the UI pass changes, put back afterwards so the 3D renderer keeps its state.
+struct SavedState {
+  GLint program = 0, vao = 0, buffer = 0, texture = 0, activeTexture = 0;
+  GLint viewport[4] = {0, 0, 0, 0};
+  GLboolean blend = GL_FALSE, depthTest = GL_FALSE, cull = GL_FALSE, scissor = GL_FALSE, depthMask = GL_TRUE;
+  GLint srcRgb = GL_ONE, dstRgb = GL_ZERO, srcAlpha = GL_ONE, dstAlpha = GL_ZERO, depthFunc = GL_LESS;
+  void Save() {
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    blend = glIsEnabled(GL_BLEND);
+    depthTest = glIsEnabled(GL_DEPTH_TEST);
+    cull = glIsEnabled(GL_CULL_FACE);
+    scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &srcRgb);
+    glGetIntegerv(GL_BLEND_DST_RGB, &dstRgb);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &srcAlpha);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &dstAlpha);
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+  }
+  static void Set(GLenum cap, GLboolean on) { on ? glEnable(cap) : glDisable(cap); }
+  void Restore() const {
+    glUseProgram(static_cast<GLuint>(program));
+    glBindVertexArray(static_cast<GLuint>(vao));
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(buffer));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    glActiveTexture(static_cast<GLenum>(activeTexture));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    Set(GL_BLEND, blend);
+    Set(GL_DEPTH_TEST, depthTest);
+    Set(GL_CULL_FACE, cull);
+    Set(GL_SCISSOR_TEST, scissor);
+    glDepthMask(depthMask);
+    glBlendFuncSeparate(static_cast<GLenum>(srcRgb), static_cast<GLenum>(dstRgb), static_cast<GLenum>(srcAlpha),
+                        static_cast<GLenum>(dstAlpha));
+    glDepthFunc(static_cast<GLenum>(depthFunc));
+  }
+};
+
+}  // namespace
+
+struct UiRenderer::Gl {
+  bool ok = false;
+  std::uint64_t generation = 0;  // the context these objects belong to
+  GLuint program = 0, vao = 0, vbo = 0;
+  GLint projection = -1, texture = -1;
+  std::size_t capacity = 0;
+};
+
+UiRenderer::UiRenderer() : white_(Texture::FromRgba8(1, 1, {255, 255, 255, 255}, false, "ui-white")) {}
+
+UiRenderer::~UiRenderer() {
+  if (gl_ && gl_->ok && gl_->generation == gl::Generation() && gl::Available()) {
+    glDeleteBuffers(1, &gl_->vbo);
+    glDeleteVertexArrays(1, &gl_->vao);
+    glDeleteProgram(gl_->program);
+  }
+}
+
+void UiRenderer::BuildCanvas(const Canvas& canvas, UiDrawList& out) {
+  const Mat4 canvasToOutput = canvas.CanvasToOutput();
+  const bool screen = canvas.IsScreenSpace();
+  UiLayout::Walk(canvas, true, [&](const SceneObject& o, const UiPlacement& p) {
+    const auto* image = o.GetComponent<UiImage>();
+    const auto* text = o.GetComponent<UiText>();
+    if (!image && !text) return;
+    const Mat4 toOutput = canvasToOutput * UiLayout::ToMat4(p.toCanvas);
+    if (image && image->color.a > 0) {
+      const UiImage::Shape shape = image->FilledShape(p.rectMin, p.rectMax);
+      const auto& tex = image->sprite && image->sprite->texture ? image->sprite->texture : white_;
+      out.AddFan(tex, toOutput, shape.points, shape.uvs, image->color);
+    }
+    if (text && !text->text.empty() && text->color.a > 0) {
+      UiFont* font = fonts_.Get(text->font);
+      if (!font) {
+        if (buildingFor_ && warned_.insert(text->font).second)
+          buildingFor_->App().Log(LogLevel::Warning, "UI text: " + fonts_.Error(text->font));
+        return;
+      }
+      const float ppu = screen ? PixelsPerUnit(toOutput) : PixelsPerUnit(UiLayout::ToMat4(p.toCanvas));
+      const UiTextLayoutResult layout = UiTextLayout::Build(*text, *font, p.rectMin, p.rectMax, ppu);
+      const Rgba8 outline = text->outlineWidth > 0.0f ? text->outlineColor : text->color;
+      for (const UiGlyphQuad& q : layout.quads)
+        out.AddGlyph(layout.atlas->PageTexture(q.page), toOutput, q.min, q.max, q.uvMin, q.uvMax, text->color,
+                     outline, layout.outlineEdge);
+    }
+  });
+}
+
+void UiRenderer::BuildScreen(Scene& scene, UiDrawList& out) {
+  buildingFor_ = &scene;
+  if (const UiRegistry* reg = UiRegistry::Find(scene))
+    for (const Canvas* c : reg->CanvasesInDrawOrder(true)) BuildCanvas(*c, out);
+  buildingFor_ = nullptr;
+}
+
+void UiRenderer::BuildWorld(Scene& scene, UiDrawList& out) {
+  buildingFor_ = &scene;
+  if (const UiRegistry* reg = UiRegistry::Find(scene))
+    for (const Canvas* c : reg->CanvasesInDrawOrder(false)) BuildCanvas(*c, out);
+  buildingFor_ = nullptr;
+}
+
+bool UiRenderer::EnsureGl(Scene& scene) {
+  // Objects of a context that has gone are not deleted, only forgotten.
+  if (gl_ && gl_->generation == gl::Generation()) return gl_->ok;
+  gl_ = std::make_unique<Gl>();
+  gl_->generation = gl::Generation();
+  std::string log;
+  const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexBody, log);
+  const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentBody, log);
+  if (!vs || !fs) {
+    scene.App().Log(LogLevel::Error, "UI shader does not compile; the UI is not drawn: " + log);
+    return false;
+  }
+  gl_->program = glCreateProgram();
+  glAttachShader(gl_->program, vs);
+  glAttachShader(gl_->program, fs);
+  glLinkProgram(gl_->program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint linked = 0;
+  glGetProgramiv(gl_->program, GL_LINK_STATUS, &linked);
+  if (!linked) {
+    char buf[1024] = {};
+    glGetProgramInfoLog(gl_->program, sizeof buf, nullptr, buf);
+    scene.App().Log(LogLevel::Error, std::string("UI shader does not link; the UI is not drawn: ") + buf);
+    glDeleteProgram(gl_->program);
+    return false;
+  }
+  gl_->projection = glGetUniformLocation(gl_->program, "uProjection");
+  gl_->texture = glGetUniformLocation(gl_->program, "uTexture");
+
+  GLint oldVao = 0, oldBuffer = 0;
+  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &oldVao);
+  glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &oldBuffer);
+  glGenVertexArrays(1, &gl_->vao);
+  glGenBuffers(1, &gl_->vbo);
+  glBindVertexArray(gl_->vao);
+  glBindBuffer(GL_ARRAY_BUFFER, gl_->vbo);
+  const auto stride = static_cast<GLsizei>(sizeof(UiVertex));
+  auto at = [](std::size_t offset) { return reinterpret_cast<const void*>(offset); };
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(UiVertex, color)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(UiVertex, outline)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, mode)));
+  glBindVertexArray(static_cast<GLuint>(oldVao));
+  glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(oldBuffer));
+  gl_->ok = true;
+  return true;
+}
+
+void UiRenderer::Submit(const UiDrawList& list, const Mat4& projection, bool depthTested) {
+  glUseProgram(gl_->program);
+  glUniformMatrix4fv(gl_->projection, 1, GL_FALSE, glm::value_ptr(projection));
+  glUniform1i(gl_->texture, 0);
+  glBindVertexArray(gl_->vao);
+  glBindBuffer(GL_ARRAY_BUFFER, gl_->vbo);
+  const std::size_t bytes = list.Vertices().size() * sizeof(UiVertex);
+  // A fresh store each pass: the driver need not wait for last frame's draws.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), list.Vertices().data(), GL_STREAM_DRAW);
+
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  if (depthTested) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  glDepthMask(GL_FALSE);
+  glActiveTexture(GL_TEXTURE0);
+  for (const UiDrawCommand& c : list.Commands()) {
+    if (!c.count || !c.texture) continue;
+    glBindTexture(GL_TEXTURE_2D, c.texture->GlHandle());
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(c.first), static_cast<GLsizei>(c.count));
+  }
+}
+
+void UiRenderer::DrawWorld(Scene& scene, const Mat4& viewProj) {
+  list_.Clear();
+  BuildWorld(scene, list_);
+  if (list_.Empty() || !EnsureGl(scene)) return;
+  SavedState saved;
+  saved.Save();
+  Submit(list_, viewProj, true);
+  saved.Restore();
+}
+
+void UiRenderer::DrawScreen(Scene& scene, Vec2i drawableSize) {
+  list_.Clear();
+  BuildScreen(scene, list_);
+  if (list_.Empty() || !EnsureGl(scene) || drawableSize.x <= 0 || drawableSize.y <= 0) return;
+  SavedState saved;
+  saved.Save();
+  glViewport(0, 0, drawableSize.x, drawableSize.y);
+  // Layout is in the app's screen pixels; the drawable may be denser (high-DPI).
+  auto& app = scene.App();
+  const float w = app.ScreenWidth() > 0 ? static_cast<float>(app.ScreenWidth()) : static_cast<float>(drawableSize.x);
+  const float h = app.ScreenHeight() > 0 ? static_cast<float>(app.ScreenHeight()) : static_cast<float>(drawableSize.y);
+  Submit(list_, glm::ortho(0.0f, w, 0.0f, h, -1.0f, 1.0f), false);
+  saved.Restore();
+}
+
+}  // namespace platform

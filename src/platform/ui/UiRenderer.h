@@ -1,0 +1,52 @@
+// Draws UI canvases: world canvases after the opaque 3D scene (depth-tested against
+// it), screen canvases last, over everything. Quads and glyphs of a pass are batched by
+// texture into a few draw calls with one small shader (OpenGL 3.3 core calls within
+// what OpenGL ES 3.0 / WebGL 2 offer).
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "platform/Math.h"
+#include "platform/ui/UiDrawList.h"
+#include "platform/ui/UiFontLibrary.h"
+
+namespace platform {
+
+class Scene;
+class Canvas;
+class Texture;
+
+class UiRenderer {
+ public:
+  UiRenderer();
+  ~UiRenderer();  // needs the GL context it drew with to be current, if it drew
+  UiRenderer(const UiRenderer&) = delete;
+  UiRenderer& operator=(const UiRenderer&) = delete;
+
+  void DrawWorld(Scene& scene, const Mat4& viewProj);
+  void DrawScreen(Scene& scene, Vec2i drawableSize);
+
+  // The triangles those passes draw, without GL: screen ones in screen pixels from the
+  // bottom left, world ones in world space.
+  void BuildScreen(Scene& scene, UiDrawList& out);
+  void BuildWorld(Scene& scene, UiDrawList& out);
+  void BuildCanvas(const Canvas& canvas, UiDrawList& out);
+
+  UiFontLibrary& Fonts() { return fonts_; }
+
+ private:
+  struct Gl;
+  bool EnsureGl(Scene& scene);
+  void Submit(const UiDrawList& list, const Mat4& projection, bool depthTested);
+
+  UiFontLibrary fonts_;
+  std::shared_ptr<Texture> white_;
+  std::unique_ptr<Gl> gl_;
+  std::set<std::string> warned_;
+  Scene* buildingFor_ = nullptr;
+  UiDrawList list_;
+};
+
+}  // namespace platform
