@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,17 +39,29 @@ class Content {
   // Content-relative name of a resolved path, as used in messages ("stages/a.json").
   std::string RelativeName(const std::filesystem::path& p) const;
 
-  const nlohmann::json& Json(const std::string& relFile);  // parse errors name line and column
+  // Every loader below takes a path relative to the content root and caches by it.
+  // JSON files may hold // and /* */ comments; parse errors name line and column.
+  const nlohmann::json& Json(const std::string& relFile);
+  // Checks the whole tree at load (fields of objects, component types, nested
+  // templates, include cycles); component fields are read when instantiated.
   std::shared_ptr<ObjectTemplate> Template(const std::string& relFile);
   std::shared_ptr<Material> GetMaterial(const std::string& relFile);
-  std::shared_ptr<Mesh> GetMesh(const std::string& ref);  // "builtin:cube", "builtin:quad", or a model file
-  std::shared_ptr<Sprite> GetSprite(const std::string& relFile);  // .png or .svg (rasterised at build)
+  // "builtin:cube", "builtin:quad", or a voxel model file (*.voxels).
+  std::shared_ptr<Mesh> GetMesh(const std::string& ref);
+  // A .png of the content folder, or a .svg whose PNG the build rasterised into the
+  // generated folder under the same relative path.
+  std::shared_ptr<Sprite> GetSprite(const std::string& relFile);
+  // "display" -> <generated>/fonts/display.ttf; throws when the build did not copy it.
   std::filesystem::path FontFile(const std::string& name) const;
+  const std::filesystem::path& Generated() const { return generated_; }
 
-  // Every template of a folder ("Stage"), in file-name order (byte-wise), non-recursive.
+  // Every template of a folder ("Stage"), non-recursive: the regular *.json files whose
+  // names do not start with '.', in byte-wise order of their file names.
   std::vector<std::shared_ptr<ObjectTemplate>> LoadFolder(const std::string& folder);
 
  private:
+  std::string ReadText(const std::filesystem::path& file, const std::string& relName) const;
+
   std::filesystem::path root_, generated_;
   const ComponentRegistry& registry_;
   std::map<std::string, nlohmann::json> json_;
@@ -56,6 +69,7 @@ class Content {
   std::map<std::string, std::shared_ptr<Material>> materials_;
   std::map<std::string, std::shared_ptr<Mesh>> meshes_;
   std::map<std::string, std::shared_ptr<Sprite>> sprites_;
+  std::set<std::string> templatesLoading_;  // include-cycle guard
 };
 
 }  // namespace platform

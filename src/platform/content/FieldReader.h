@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -22,6 +23,11 @@ class SceneObject;
 struct Material;
 class Mesh;
 struct Sprite;
+
+namespace detail {
+// "MeshRenderer" for platform::MeshRenderer: how content names component types.
+std::string ReadableTypeName(const std::type_info& t);
+}  // namespace detail
 
 class FieldReader {
  public:
@@ -60,6 +66,10 @@ class FieldReader {
 
   // An object of the tree by path from the tree's root ("Canvas/Strip/Title"), or
   // "." for the object itself; null in JSON for none. Filled after the tree is built.
+  // A path is looked up, in this order: as child names below the tree's root
+  // ("Strip/Title"); from the root itself, its name first ("Canvas/Strip/Title");
+  // in scene files, from any top-level object of the scene. Every step names a
+  // direct child. `out` must outlive the tree's build (a field of the component).
   void ObjectRef(const std::string& key, Ref<SceneObject>& out, bool required = true);
   void ObjectRefArray(const std::string& key, std::vector<Ref<SceneObject>>& out);
   // A component of type T on the object so named; the error names T when it is absent.
@@ -78,6 +88,9 @@ class FieldReader {
   const nlohmann::json& Node() const { return node_; }
   Content& GetContent() const { return content_; }
   SceneObject* Self() const { return self_; }
+  SceneObject* TreeRoot() const { return treeRoot_; }
+  // Scene files may name top-level objects of the whole scene in references.
+  void AllowScenePaths(bool allow) { scenePaths_ = allow; }
 
  private:
   const nlohmann::json& Get(const std::string& key) const;
@@ -91,6 +104,7 @@ class FieldReader {
   SceneObject* self_;
   SceneObject* treeRoot_;
   std::vector<Fixup>* fixups_;
+  bool scenePaths_ = false;
 };
 
 }  // namespace platform
@@ -107,16 +121,17 @@ T* FieldReader::ComponentOn(SceneObject* o) {
 template <class T>
 void FieldReader::ComponentRef(const std::string& key, Ref<T>& out, bool required) {
   if (!Has(key) || Get(key).is_null()) {
-    if (required) Fail(key, "missing reference to an object with a " + std::string(typeid(T).name()));
+    if (required) Fail(key, "missing field (expected the path of an object with a " + detail::ReadableTypeName(typeid(T)) + ")");
     return;
   }
   if (!Get(key).is_string()) Fail(key, "expected an object path (a string)");
+  if (!fixups_) Fail(key, "object references are not allowed here");
   const std::string p = Get(key).template get<std::string>();
   FieldReader self = *this;
   fixups_->push_back([self, key, p, &out]() {
     SceneObject* o = self.ResolveObject(p, key);
     T* c = ComponentOn<T>(o);
-    if (!c) self.Fail(key, "object '" + p + "' has no component of the expected type");
+    if (!c) self.Fail(key, "object '" + p + "' has no " + detail::ReadableTypeName(typeid(T)));
     out = Ref<T>(c);
   });
 }
@@ -125,6 +140,7 @@ template <class T>
 void FieldReader::ComponentRefArray(const std::string& key, std::vector<Ref<T>>& out) {
   const auto& arr = Get(key);
   if (!arr.is_array()) Fail(key, "expected an array of object paths");
+  if (!fixups_) Fail(key, "object references are not allowed here");
   out.assign(arr.size(), Ref<T>());
   for (std::size_t i = 0; i < arr.size(); ++i) {
     if (!arr[i].is_string()) Fail(key + "/" + std::to_string(i), "expected an object path (a string)");
@@ -133,7 +149,7 @@ void FieldReader::ComponentRefArray(const std::string& key, std::vector<Ref<T>>&
     std::string k = key + "/" + std::to_string(i);
     fixups_->push_back([self, k, p, &out, i]() {
       T* c = ComponentOn<T>(self.ResolveObject(p, k));
-      if (!c) self.Fail(k, "object '" + p + "' has no component of the expected type");
+      if (!c) self.Fail(k, "object '" + p + "' has no " + detail::ReadableTypeName(typeid(T)));
       out[i] = Ref<T>(c);
     });
   }

@@ -8,10 +8,15 @@
 //     "components": [ {"type": "BoxCollider", "size": [1,1,1]}, ... ],
 //     "children": [ {...}, {"template": "other.json", "name": ..., overrides...} ] }
 // A scene file has "objects": [ ... ] instead of one root.
+// Every field is optional; a root without a name takes the file's stem. Keys starting
+// with '_' are comments; any other unknown key is an error. A nested template entry
+// may override name, position, rotation, scale, layer and active, nothing else.
+// See docs/content-format.md.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -22,10 +27,16 @@ namespace platform {
 class Content;
 class Scene;
 class SceneObject;
+class FieldReader;
 
 class ObjectTemplate {
  public:
+  // Checks the whole tree now and throws ContentError on the first problem.
   ObjectTemplate(Content& content, std::string file, const nlohmann::json& root);
+  ~ObjectTemplate();
+  ObjectTemplate(const ObjectTemplate&) = delete;
+  ObjectTemplate& operator=(const ObjectTemplate&) = delete;
+
   const std::string& File() const { return file_; }
   const std::string& Name() const;
   const nlohmann::json& Json() const { return json_; }
@@ -40,10 +51,14 @@ class ObjectTemplate {
   // Builds every root object of a scene file into the scene (one creation-hook pass).
   static void LoadScene(Scene& scene, Content& content, const std::string& relFile);
 
+  // One object of the tree as read from the file (internal to loading).
+  struct Node;
+
  private:
   Content& content_;
   std::string file_;
   nlohmann::json json_;
+  std::unique_ptr<Node> root_;
 };
 
 }  // namespace platform

@@ -1,0 +1,260 @@
+#include "platform/content/Content.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "platform/content/FieldReader.h"
+#include "platform/content/ObjectTemplate.h"
+#include "platform/content/VoxelModel.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Texture.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+bool StartsWith(const std::string& s, const std::string& prefix) {
+  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool EndsWith(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Whether `p` is `root` or lies below it; both lexically normal.
+bool IsInside(const fs::path& p, const fs::path& root) {
+  auto r = root.begin(), q = p.begin();
+  for (; r != root.end(); ++r, ++q) {
+    if (r->empty()) continue;  // trailing separator of the root
+    if (q == p.end() || *q != *r) return false;
+  }
+  return true;
+}
+
+fs::path Canonical(const fs::path& p) {
+  std::error_code ec;
+  fs::path c = fs::weakly_canonical(p, ec);
+  return ec ? p.lexically_normal() : c;
+}
+
+// 1-based line and column of a byte offset of `text`.
+void LineColumn(const std::string& text, std::size_t offset, std::size_t& line, std::size_t& column) {
+  line = 1;
+  column = 1;
+  offset = std::min(offset, text.size());
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+}
+
+}  // namespace
+
+Content::Content(fs::path root, fs::path generated, const ComponentRegistry& registry)
+    : root_(Canonical(fs::absolute(root))),
+      generated_(generated.empty() ? fs::path() : Canonical(fs::absolute(generated))),
+      registry_(registry) {}
+
+Content::~Content() = default;
+
+fs::path Content::Resolve(const std::string& ref, const std::string& fromFile, const std::string& jsonPath) const {
+  const std::string who = fromFile.empty() ? ref : fromFile;
+  if (ref.empty()) throw ContentError(who, jsonPath, "empty path");
+  const fs::path refPath(ref);
+  if (refPath.is_absolute() || refPath.has_root_name() || refPath.has_root_directory())
+    throw ContentError(who, jsonPath,
+                       "absolute path '" + ref + "' is not allowed (paths are relative to the content folder)");
+
+  fs::path base = root_;
+  if (StartsWith(ref, "./") || StartsWith(ref, "../")) {
+    if (!fromFile.empty()) base = (root_ / fromFile).parent_path();
+  }
+  const fs::path joined = (base / refPath).lexically_normal();
+  if (!IsInside(joined, root_))
+    throw ContentError(who, jsonPath, "path '" + ref + "' leaves the content folder");
+
+  std::error_code ec;
+  if (!fs::exists(joined, ec)) throw ContentError(who, jsonPath, "file not found: '" + ref + "'");
+  // A link inside the folder must not lead out of it.
+  const fs::path real = fs::canonical(joined, ec);
+  if (ec) throw ContentError(who, jsonPath, "cannot read '" + ref + "': " + ec.message());
+  if (!IsInside(real, root_))
+    throw ContentError(who, jsonPath, "path '" + ref + "' leads out of the content folder through a link");
+  return real;
+}
+
+std::string Content::RelativeName(const fs::path& p) const {
+  const fs::path rel = p.lexically_normal().lexically_relative(root_);
+  if (rel.empty()) return p.generic_string();
+  return rel.generic_string();
+}
+
+std::string Content::ReadText(const fs::path& file, const std::string& relName) const {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw ContentError(relName, "", "cannot open the file");
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) throw ContentError(relName, "", "cannot read the file");
+  return ss.str();
+}
+
+const nlohmann::json& Content::Json(const std::string& relFile) {
+  const fs::path file = Resolve(relFile);
+  const std::string name = RelativeName(file);
+  if (auto it = json_.find(name); it != json_.end()) return it->second;
+  if (fs::is_directory(file)) throw ContentError(name, "", "is a folder, expected a JSON file");
+  const std::string text = ReadText(file, name);
+  nlohmann::json doc;
+  try {
+    doc = nlohmann::json::parse(text, nullptr, true, /*ignore_comments=*/true);
+  } catch (const nlohmann::json::parse_error& e) {
+    std::size_t line = 0, column = 0;
+    // `byte` is one past the character that failed.
+    LineColumn(text, e.byte > 0 ? e.byte - 1 : 0, line, column);
+    std::string detail = e.what();
+    const auto colon = detail.find(": ", detail.find("parse error"));
+    if (colon != std::string::npos) detail = detail.substr(colon + 2);
+    throw ContentError(name, "",
+                       "invalid JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
+                           detail);
+  }
+  return json_.emplace(name, std::move(doc)).first->second;
+}
+
+std::shared_ptr<ObjectTemplate> Content::Template(const std::string& relFile) {
+  const std::string name = RelativeName(Resolve(relFile));
+  if (auto it = templates_.find(name); it != templates_.end()) return it->second;
+  if (templatesLoading_.count(name)) throw ContentError(name, "", "the template includes itself");
+  const nlohmann::json& doc = Json(name);
+  templatesLoading_.insert(name);
+  std::shared_ptr<ObjectTemplate> t;
+  try {
+    t = std::make_shared<ObjectTemplate>(*this, name, doc);
+  } catch (...) {
+    templatesLoading_.erase(name);
+    throw;
+  }
+  templatesLoading_.erase(name);
+  templates_[name] = t;
+  return t;
+}
+
+std::shared_ptr<Material> Content::GetMaterial(const std::string& relFile) {
+  const std::string name = RelativeName(Resolve(relFile));
+  if (auto it = materials_.find(name); it != materials_.end()) return it->second;
+  const nlohmann::json& doc = Json(name);
+  if (!doc.is_object()) throw ContentError(name, "", "expected a material (a JSON object)");
+  static const char* kKeys[] = {"color", "texture", "shading", "transparent", "vertexColor", "emission", "doubleSided"};
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    if (StartsWith(it.key(), "_")) continue;
+    if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return it.key() == k; }) ==
+        std::end(kKeys))
+      throw ContentError(name, "/" + it.key(),
+                         "unknown field (expected color, texture, shading, transparent, vertexColor, emission, "
+                         "doubleSided)");
+  }
+  FieldReader r(*this, doc, name, "", nullptr, nullptr, nullptr);
+  auto m = std::make_shared<Material>();
+  m->name = name;
+  if (r.Has("color")) m->color = r.Color("color").ToVec4();
+  if (r.Has("texture")) m->texture = r.SpriteRef("texture")->texture;
+  if (r.Has("shading")) m->shading = static_cast<Shading>(r.Enum("shading", {"unlit", "lit", "toon"}));
+  r.Opt("transparent", m->transparent);
+  r.Opt("vertexColor", m->useVertexColor);
+  if (r.Has("emission")) m->emission = r.Color("emission").ToVec4();
+  r.Opt("doubleSided", m->doubleSided);
+  materials_[name] = m;
+  return m;
+}
+
+std::shared_ptr<Mesh> Content::GetMesh(const std::string& ref) {
+  if (StartsWith(ref, "builtin:")) {
+    if (ref == "builtin:cube") return Mesh::Cube();
+    if (ref == "builtin:quad") return Mesh::Quad();
+    throw ContentError(ref, "", "unknown built-in mesh (expected builtin:cube or builtin:quad)");
+  }
+  const fs::path file = Resolve(ref);
+  const std::string name = RelativeName(file);
+  if (auto it = meshes_.find(name); it != meshes_.end()) return it->second;
+  if (!EndsWith(name, ".voxels"))
+    throw ContentError(name, "", "unknown mesh kind (expected builtin:cube, builtin:quad or a .voxels model)");
+  std::shared_ptr<Mesh> mesh = VoxelModel::Parse(ReadText(file, name), name).ToMesh(name);
+  meshes_[name] = mesh;
+  return mesh;
+}
+
+std::shared_ptr<Sprite> Content::GetSprite(const std::string& relFile) {
+  const std::string name = RelativeName(Resolve(relFile));
+  if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
+  fs::path png;
+  if (EndsWith(name, ".svg")) {
+    const std::string pngName = name.substr(0, name.size() - 4) + ".png";
+    if (generated_.empty())
+      throw ContentError(name, "", "pictures drawn as SVG need the generated folder of the build");
+    png = generated_ / pngName;
+    std::error_code ec;
+    if (!fs::is_regular_file(png, ec))
+      throw ContentError(name, "",
+                         "no rasterised picture at '" + png.string() + "' (build the unearth_art target)");
+  } else if (EndsWith(name, ".png")) {
+    png = root_ / name;
+  } else {
+    throw ContentError(name, "", "unknown picture kind (expected a .png or .svg file)");
+  }
+  std::shared_ptr<Texture> texture;
+  try {
+    texture = Texture::LoadPng(png.string());
+  } catch (const std::exception& e) {
+    throw ContentError(name, "", std::string("cannot load the picture: ") + e.what());
+  }
+  auto sprite = Sprite::Whole(texture);
+  sprite->name = name;
+  sprites_[name] = sprite;
+  return sprite;
+}
+
+fs::path Content::FontFile(const std::string& name) const {
+  const std::string rel = "fonts/" + name + ".ttf";
+  if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+      name.find("..") != std::string::npos)
+    throw ContentError(rel, "", "bad font name '" + name + "' (expected a plain name such as display or plain)");
+  if (generated_.empty()) throw ContentError(rel, "", "fonts need the generated folder of the build");
+  const fs::path file = generated_ / "fonts" / (name + ".ttf");
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec))
+    throw ContentError(rel, "", "font not found at '" + file.string() + "' (build the unearth_art target)");
+  return file;
+}
+
+std::vector<std::shared_ptr<ObjectTemplate>> Content::LoadFolder(const std::string& folder) {
+  const fs::path dir = Resolve(folder);
+  const std::string dirName = RelativeName(dir);
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) throw ContentError(dirName, "", "expected a folder of templates");
+  std::vector<std::string> names;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string file = it->path().filename().string();
+    if (StartsWith(file, ".") || !EndsWith(file, ".json")) continue;
+    std::error_code fileEc;
+    if (!it->is_regular_file(fileEc)) continue;
+    names.push_back(file);
+  }
+  if (ec) throw ContentError(dirName, "", "cannot list the folder: " + ec.message());
+  // std::string compares through char_traits<char>, which orders bytes as unsigned.
+  std::sort(names.begin(), names.end());
+  std::vector<std::shared_ptr<ObjectTemplate>> out;
+  out.reserve(names.size());
+  for (const std::string& file : names) out.push_back(Template(RelativeName(dir / file)));
+  return out;
+}
+
+}  // namespace platform
