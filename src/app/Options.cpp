@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <locale>
 #include <set>
 #include <sstream>
@@ -29,7 +31,30 @@ bool ParseDecimal(const std::string& s, double& out) {
   return !in.fail() && in.peek() == std::char_traits<char>::eof() && std::isfinite(out);
 }
 
-std::string Got(const std::string& value) { return "got '" + value + "'"; }
+// The value as the user typed it, control characters escaped so the error stays one line.
+std::string Shown(const std::string& value) {
+  std::string out;
+  for (const char c : value) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", u);
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string Got(const std::string& value) { return "got '" + Shown(value) + "'"; }
+
+// Two spellings of one file ("a/../b", "./b") count as the same file.
+std::string SameFileKey(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return (ec ? std::filesystem::path(path) : absolute).lexically_normal().string();
+}
 
 enum class Id {
   Headless, NoRender, Size, Frames, FixedDt, Seed, Prefs, PrefsMemory, Content, Trace, Replay, Record,
@@ -174,9 +199,27 @@ std::string CheckCombination(const Options& o) {
                                           " comes after the last frame (--frames " + std::to_string(*o.frames) + ")");
     }
   }
+  if (!o.outDir.empty() && o.screenshotFrames.empty()) return Error("--out", "needs --screenshot-at F1,F2,...");
   if (o.bot && !o.replayPath.empty()) return Error("--replay", "cannot be used with --bot (both drive the pointer)");
-  if (!o.replayPath.empty() && o.replayPath == o.recordPath) {
-    return Error("--record", "is the file given to --replay ('" + o.replayPath + "')");
+  if (!o.replayPath.empty() && !o.recordPath.empty()) {
+    return Error("--record", "cannot be used with --replay (a replay already has its timeline)");
+  }
+  // Files the run writes must not be one another, nor the timeline it reads.
+  struct NamedPath {
+    const char* flag;
+    const std::string* path;
+  };
+  const NamedPath files[] = {{"--prefs", &o.prefsPath}, {"--trace", &o.tracePath}, {"--record", &o.recordPath},
+                             {"--replay", &o.replayPath}};
+  for (std::size_t i = 0; i < std::size(files); ++i) {
+    for (std::size_t j = i + 1; j < std::size(files); ++j) {
+      const std::string& a = *files[i].path;
+      const std::string& b = *files[j].path;
+      if (a.empty() || b.empty() || a == "-" || b == "-") continue;
+      if (SameFileKey(a) == SameFileKey(b)) {
+        return Error(files[j].flag, std::string("names the same file as ") + files[i].flag + " ('" + Shown(b) + "')");
+      }
+    }
   }
   if (o.demoScene) {
     const char* other = o.bot                    ? "--bot"
@@ -206,14 +249,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
-      result.error = "unearth: unexpected argument '" + arg + "' (see --help)";
+      result.error = "unearth: unexpected argument '" + Shown(arg) + "' (see --help)";
       return result;
     }
     const std::size_t eq = arg.find('=');
     const std::string name = arg.substr(0, eq);
     const Flag* flag = FindFlag(name);
     if (!flag) {
-      result.error = "unearth: unknown flag '" + name + "' (see --help)";
+      result.error = "unearth: unknown flag '" + Shown(name) + "' (see --help)";
       return result;
     }
     if (!seen.insert(flag->id).second) {
@@ -228,8 +271,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       }
     } else if (eq != std::string::npos) {
       value = arg.substr(eq + 1);
-    } else if (i + 1 < args.size()) {
+    } else if (i + 1 < args.size() && args[i + 1].compare(0, 2, "--") != 0) {
       value = args[++i];
+    } else if (i + 1 < args.size()) {
+      // "--prefs --headless": the next word is a flag, not this flag's value.
+      result.error = Error(name, std::string("expected ") + flag->value + ", " + Got(args[i + 1]) +
+                                     " (write " + name + "=" + Shown(args[i + 1]) + " if that is meant)");
+      return result;
     } else {
       result.error = Error(name, std::string("expected ") + flag->value + ", got nothing");
       return result;

@@ -32,6 +32,18 @@ std::string Quoted(const std::string& s) { return "'" + s + "'"; }
   throw PrefsError("cannot create the save " + Quoted(path) + ": " + reason);
 }
 
+std::string AbsolutePath(const std::string& path) {
+  if (path.front() == '/') return path;
+  std::vector<char> cwd(4096);
+  while (getcwd(cwd.data(), cwd.size()) == nullptr) {
+    if (errno != ERANGE) return "./" + path;
+    cwd.resize(cwd.size() * 2);
+  }
+  std::string dir = cwd.data();
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir + path;
+}
+
 std::string Hex32(std::uint32_t v) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%08X", v);
@@ -263,8 +275,9 @@ void PrefsStore::Close() noexcept {
 
 PrefsStore PrefsStore::OpenFile(const std::string& requested) {
   if (requested.empty()) throw PrefsError("cannot use an empty path as the save");
-  // SQLite reads a bare ":memory:" as "no file"; the caller asked for a file.
-  const std::string path = requested == ":memory:" ? "./:memory:" : requested;
+  // Messages name the full path, and SQLite never sees a name it would read as
+  // something other than a file (":memory:", a "file:" URI).
+  const std::string path = AbsolutePath(requested);
 
   for (int attempt = 0; attempt < 2; ++attempt) {
     struct stat st {};

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -179,12 +180,25 @@ std::string PointerTimeline::ToText() const {
 }
 
 void PointerTimeline::Write(const std::string& path) const {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw TimelineError(path + ": cannot write (" + std::strerror(errno) + ")");
-  const std::string text = ToText();
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (!out) throw TimelineError(path + ": cannot write (" + std::strerror(errno) + ")");
+  // Written beside the target and renamed over it, so a failed write keeps the old file.
+  const std::string temp = path + ".new";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) throw TimelineError(path + ": cannot write (" + std::strerror(errno) + ")");
+    const std::string text = ToText();
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out) {
+      const std::string reason = std::strerror(errno);
+      std::remove(temp.c_str());
+      throw TimelineError(path + ": cannot write (" + reason + ")");
+    }
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    const std::string reason = std::strerror(errno);
+    std::remove(temp.c_str());
+    throw TimelineError(path + ": cannot write (" + reason + ")");
+  }
 }
 
 PointerSample PointerTimeline::SampleAt(std::uint64_t frame) const {

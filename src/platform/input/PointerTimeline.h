@@ -1,6 +1,21 @@
 // A recorded pointer: the seed and frame time of the run, then the pointer sample of
 // every frame that changed it. Replays and bots feed it to Input in place of the device.
-// The text format is described in docs/pointer-timeline.md.
+//
+// The file is UTF-8 text, one item a line; `#` starts a comment, blank lines are skipped,
+// fields are separated by spaces or tabs:
+//
+//   unearth-pointer 1        format name and version (first line, required)
+//   seed 42                  the run's random seed, a whole number (required)
+//   dt 0.016666668           the fixed frame time in seconds, above 0 (required)
+//   1 360 640 0              frame x y held
+//   30 360 640 1
+//   31 372.5 610 1
+//
+// Frames are counted from 1 and strictly increase. x and y are drawable pixels from the
+// bottom left of the frame (decimals in "C" notation); held is 1 while the finger or the
+// left mouse button is down, else 0. A frame line gives the pointer from that frame on,
+// until the next line; before the first line the pointer is up at (0, 0). Recording writes
+// a line only for frames whose sample differs from the one before.
 #pragma once
 
 #include <cstdint>
