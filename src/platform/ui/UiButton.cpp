@@ -33,6 +33,7 @@ void UiButton::Load(FieldReader& r) {
   r.Opt("interactable", interactable);
   r.Opt("pressedScale", pressedScale);
   if (!(pressedScale > 0.0f && std::isfinite(pressedScale))) r.Fail("pressedScale", "expected a positive number");
+  r.Opt("pressedTint", pressedTint);
   if (!r.Has("onClick")) return;
   if (!r.Node().at("onClick").is_object())
     r.Fail("onClick", "expected {\"object\": path, \"component\": type, \"operation\": name}");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Component.h"
+#include "platform/Math.h"
 #include "platform/Ref.h"
 #include "platform/ui/RectTransform.h"
 
@@ -23,6 +24,8 @@ class UiButton : public Component {
   std::string operationName;  // for messages and traces
   bool interactable = true;
   float pressedScale = 0.92f;
+  // Multiplies the colour of the button's own image while pressed.
+  Rgba8 pressedTint{205, 205, 205, 255};
 
   bool IsPressed() const { return pressed_; }
   // Used by the UI input pass.
@@ -32,8 +35,8 @@ class UiButton : public Component {
   }
 
   // Content fields: onClick {"object": path, "component": TypeName, "operation": Name}
-  // (the operation must be registered for that type), interactable, pressedScale, and
-  // the rect fields.
+  // (the operation must be registered for that type), interactable, pressedScale,
+  // pressedTint, and the rect fields.
   void Load(FieldReader& r);
   // Binds the content's onClick to the component once the tree exists; a target object
   // without a component of that type is a content error.

@@ -108,6 +108,7 @@ void UiImage::Load(FieldReader& r) {
   r.Opt("fillAmount", fillAmount);
   if (!(fillAmount >= 0.0f && fillAmount <= 1.0f)) r.Fail("fillAmount", "expected a number from 0 to 1");
   r.Opt("preserveAspect", preserveAspect);
+  r.Opt("blocksPointer", blocksPointer);
   bool nativeSize = false;
   r.Opt("nativeSize", nativeSize);
   if (nativeSize) {

@@ -26,6 +26,9 @@ class UiImage : public Component {
   FillMethod fillMethod = FillMethod::None;
   float fillAmount = 1.0f;  // kept within 0..1 when drawn
   bool preserveAspect = false;
+  // A press on it (where no button above it takes the press) is the UI's: panels and
+  // overlays keep the game from digging under them and the buttons below from firing.
+  bool blocksPointer = false;
 
   const std::shared_ptr<Sprite>& GetSprite() const { return sprite; }
   void SetSprite(std::shared_ptr<Sprite> s) { sprite = std::move(s); }
@@ -48,7 +51,8 @@ class UiImage : public Component {
   Shape FilledShape(const Vec2& rectMin, const Vec2& rectMax) const;
 
   // Content fields: sprite, color, fill ("none", "horizontal", "vertical",
-  // "radial360"), fillAmount, nativeSize, preserveAspect, and the rect fields.
+  // "radial360"), fillAmount, nativeSize, preserveAspect, blocksPointer, and the rect
+  // fields.
   void Load(FieldReader& r);
 };
 

@@ -4,6 +4,7 @@
 #include "platform/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiButton.h"
+#include "platform/ui/UiImage.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiRegistry.h"
 
@@ -12,8 +13,11 @@ namespace platform {
 namespace {
 
 bool Inside(const UiPlacement& p, float canvasScale, const Vec2& screenPx) {
+  if (!(canvasScale > 0.0f)) return false;
+  const glm::mat3 toCanvas = p.toCanvas;
+  if (glm::determinant(toCanvas) == 0.0f) return false;  // scaled to nothing
   const Vec2 canvasPt = screenPx / canvasScale;
-  const Vec2 local = Vec2(glm::inverse(p.toCanvas) * Vec3(canvasPt, 1.0f));
+  const Vec2 local = Vec2(glm::inverse(toCanvas) * Vec3(canvasPt, 1.0f));
   const Vec2 lo = glm::min(p.rectMin, p.rectMax), hi = glm::max(p.rectMin, p.rectMax);
   return local.x >= lo.x && local.x <= hi.x && local.y >= lo.y && local.y <= hi.y;
 }
@@ -22,19 +26,48 @@ bool Usable(const UiButton& b) {
   return !b.IsDestroyed() && b.interactable && b.Object().ActiveInHierarchy();
 }
 
+// What takes a press at a pixel: a button, or an image that blocks the pointer.
+bool TakesPress(const SceneObject& o) {
+  if (o.GetComponent<UiButton>()) return true;
+  const auto* img = o.GetComponent<UiImage>();
+  return img && img->blocksPointer;
+}
+
 }  // namespace
 
-UiButton* UiButtonAt(Scene& scene, const Vec2& screenPx) {
+UiHit UiHitAt(Scene& scene, const Vec2& screenPx) {
+  UiHit hit;
   const UiRegistry* reg = UiRegistry::Find(scene);
-  if (!reg) return nullptr;
-  UiButton* top = nullptr;
+  if (!reg) return hit;
+  const SceneObject* top = nullptr;
+  const Canvas* topCanvas = nullptr;
   for (const Canvas* canvas : reg->CanvasesInDrawOrder(true)) {
+    const float scale = canvas->ScaleFactor();
     UiLayout::Walk(*canvas, false, [&](const SceneObject& o, const UiPlacement& p) {
-      auto* b = o.GetComponent<UiButton>();
-      if (b && b->interactable && Inside(p, canvas->ScaleFactor(), screenPx)) top = b;  // later draws on top
+      if (&o == &canvas->Object()) return;  // the canvas itself covers the screen
+      if (TakesPress(o) && Inside(p, scale, screenPx)) {  // later draws on top
+        top = &o;
+        topCanvas = canvas;
+      }
     });
   }
-  return top;
+  if (!top) return hit;
+  hit.object = const_cast<SceneObject*>(top);
+  // The press goes to the nearest button at or above what was hit, as an icon on a
+  // button belongs to the button.
+  for (const SceneObject* it = top; it; it = it->Parent()) {
+    if (auto* b = it->GetComponent<UiButton>()) {
+      hit.button = b;
+      break;
+    }
+    if (it == &topCanvas->Object()) break;
+  }
+  return hit;
+}
+
+UiButton* UiButtonAt(Scene& scene, const Vec2& screenPx) {
+  UiButton* b = UiHitAt(scene, screenPx).button;
+  return b && Usable(*b) ? b : nullptr;
 }
 
 bool UiButtonContains(const UiButton& button, const Vec2& screenPx) {
@@ -46,24 +79,23 @@ bool UiButtonContains(const UiButton& button, const Vec2& screenPx) {
 void ProcessUiInput(Scene& scene) {
   Input& in = scene.GetInput();
   const Vec2 pos = in.PointerPosition();
+  UiRegistry* reg = UiRegistry::Find(scene);
+  if (!reg) return;  // no canvas: nothing on screen can take a press
 
   if (in.PointerDown()) {
     // A new press: whatever an earlier one held is let go without a click.
-    if (UiRegistry* reg = UiRegistry::Find(scene))
-      if (UiButton* old = reg->pressedButton.get()) old->SetPressed(false);
-    UiButton* hit = UiButtonAt(scene, pos);
-    if (!hit) {
-      if (UiRegistry* reg = UiRegistry::Find(scene)) reg->pressedButton.reset();
-      return;
+    if (UiButton* old = reg->pressedButton.get()) old->SetPressed(false);
+    reg->pressedButton.reset();
+    const UiHit hit = UiHitAt(scene, pos);
+    if (!hit.object) return;
+    in.ClaimPointerForUi();  // buttons and blocking panels alike keep the game out
+    if (hit.button && Usable(*hit.button)) {
+      hit.button->SetPressed(true);
+      reg->pressedButton = Ref<UiButton>(hit.button);
     }
-    in.ClaimPointerForUi();
-    hit->SetPressed(true);
-    UiRegistry::Of(scene).pressedButton = Ref<UiButton>(hit);
     return;
   }
 
-  UiRegistry* reg = UiRegistry::Find(scene);
-  if (!reg) return;
   UiButton* b = reg->pressedButton.get();
   if (!b) return;
 
@@ -80,4 +112,3 @@ void ProcessUiInput(Scene& scene) {
 }
 
 }  // namespace platform
-

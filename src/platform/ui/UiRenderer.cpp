@@ -11,6 +11,7 @@
 #include "platform/render/GlContext.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiButton.h"
 #include "platform/ui/UiFont.h"
 #include "platform/ui/UiGlyphAtlas.h"
 #include "platform/ui/UiImage.h"
@@ -87,6 +88,11 @@ GLuint Compile(GLenum kind, const char* body, std::string& log) {
     return 0;
   }
   return s;
+}
+
+Rgba8 Multiply(Rgba8 a, Rgba8 b) {
+  auto m = [](std::uint8_t x, std::uint8_t y) { return static_cast<std::uint8_t>((x * y + 127) / 255); };
+  return Rgba8{m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), m(a.a, b.a)};
 }
 
 // Pixels per canvas unit of an element drawn with this map (screen passes).
@@ -170,7 +176,10 @@ void UiRenderer::BuildCanvas(const Canvas& canvas, UiDrawList& out) {
     if (image && image->color.a > 0) {
       const UiImage::Shape shape = image->FilledShape(p.rectMin, p.rectMax);
       const auto& tex = image->sprite && image->sprite->texture ? image->sprite->texture : white_;
-      out.AddFan(tex, toOutput, shape.points, shape.uvs, image->color);
+      Rgba8 color = image->color;
+      if (const auto* button = o.GetComponent<UiButton>(); button && button->IsPressed())
+        color = Multiply(color, button->pressedTint);
+      out.AddFan(tex, toOutput, shape.points, shape.uvs, color);
     }
     if (text && !text->text.empty() && text->color.a > 0) {
       UiFont* font = fonts_.Get(text->font);
@@ -182,6 +191,13 @@ void UiRenderer::BuildCanvas(const Canvas& canvas, UiDrawList& out) {
       const float ppu = screen ? PixelsPerUnit(toOutput) : PixelsPerUnit(UiLayout::ToMat4(p.toCanvas));
       const UiTextLayoutResult layout = UiTextLayout::Build(*text, *font, p.rectMin, p.rectMax, ppu);
       const Rgba8 outline = text->outlineWidth > 0.0f ? text->outlineColor : text->color;
+      if (text->HasShadow()) {
+        // The shadow is the outlined shape in one colour, behind the text.
+        const Vec2 d = text->shadowOffset;
+        for (const UiGlyphQuad& q : layout.quads)
+          out.AddGlyph(layout.atlas->PageTexture(q.page), toOutput, q.min + d, q.max + d, q.uvMin, q.uvMax,
+                       text->shadowColor, text->shadowColor, layout.outlineEdge);
+      }
       for (const UiGlyphQuad& q : layout.quads)
         out.AddGlyph(layout.atlas->PageTexture(q.page), toOutput, q.min, q.max, q.uvMin, q.uvMax, text->color,
                      outline, layout.outlineEdge);

@@ -29,6 +29,20 @@ void UiText::Load(FieldReader& r) {
     if (!(outlineWidth >= 0.0f && std::isfinite(outlineWidth))) r.Fail("outline", "expected a width of 0 or more");
   }
   r.Opt("outlineColor", outlineColor);
+  if (r.Has("shadow")) {
+    const auto& node = r.Node().at("shadow");
+    if (node.is_boolean()) {
+      if (node.get<bool>()) r.Fail("shadow", "expected false or {\"offset\": [x, y], \"color\": ...}");
+      shadowOffset = Vec2(0.0f);
+    } else if (node.is_object()) {
+      FieldReader sub = r.Sub("shadow");
+      shadowOffset = sub.Vector2("offset");
+      sub.Opt("color", shadowColor);
+      if (!math::IsFinite(Vec3(shadowOffset, 0.0f))) sub.Fail("offset", "expected two finite numbers");
+    } else {
+      r.Fail("shadow", "expected false or {\"offset\": [x, y], \"color\": ...}");
+    }
+  }
   if (r.Has("align")) align = static_cast<TextAlign>(r.Enum("align", {"left", "center", "right"}));
   if (r.Has("valign"))
     verticalAlign = static_cast<TextVerticalAlign>(r.Enum("valign", {"top", "middle", "bottom"}));

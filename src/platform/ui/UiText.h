@@ -1,5 +1,5 @@
-// A line (or lines) of text in its element's rect, with an outline so it reads on any
-// background. Lines break at "\n" and, when wrapping, at spaces where a line would be
+// A line (or lines) of text in its element's rect, with an outline or a drop shadow
+// (or both) so it reads on any background. Lines break at "\n" and, when wrapping, at spaces where a line would be
 // wider than the rect. Glyphs the font lacks are skipped.
 #pragma once
 
@@ -25,11 +25,16 @@ class UiText : public Component {
   Rgba8 color{255, 255, 255, 255};
   Rgba8 outlineColor{40, 30, 60, 255};
   float outlineWidth = 3.0f;  // canvas units; 0 for none
+  // A copy of the text drawn behind it, moved by this offset (canvas units, y up);
+  // (0, 0) for none.
+  Vec2 shadowOffset{0.0f};
+  Rgba8 shadowColor{0, 0, 0, 140};
   TextAlign align = TextAlign::Center;
   TextVerticalAlign verticalAlign = TextVerticalAlign::Middle;
   bool wrap = true;
   std::string font = "display";  // "display" (rounded) or "plain"
 
+  bool HasShadow() const { return shadowOffset != Vec2(0.0f) && shadowColor.a > 0; }
   const std::string& Text() const { return text; }
   void SetText(std::string t) { text = std::move(t); }
 
