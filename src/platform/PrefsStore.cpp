@@ -76,13 +76,44 @@ bool ParseHeader(const unsigned char* h, SqliteHeader& out) {
   return true;
 }
 
-// A read-only connection for the checks; closed on every path out.
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0;
+}
+
+// "file:" URI of an absolute path, for the query parameters below.
+std::string FileUri(const std::string& absolutePath) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const char c : absolutePath) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u >= 0x7F || c == '%' || c == '?' || c == '#') {
+      uri += '%';
+      uri += kHex[u >> 4];
+      uri += kHex[u & 15];
+    } else {
+      uri += c;
+    }
+  }
+  return uri;
+}
+
+// A read-only connection for the checks; closed on every path out. Without a log
+// beside the file it opens the file as immutable, so SQLite creates no -wal or -shm
+// next to a file that may not be ours; with a log it must read it (the latest commits
+// are there), and it removes the index file it had to create.
 class ReadOnlyDb {
  public:
-  explicit ReadOnlyDb(const std::string& path) {
-    rc_ = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+  explicit ReadOnlyDb(const std::string& path) : shm_(path + "-shm") {
+    const bool hasLog = Exists(path + "-wal");
+    shmExisted_ = Exists(shm_);
+    const std::string uri = FileUri(path) + (hasLog ? "" : "?immutable=1");
+    rc_ = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
   }
-  ~ReadOnlyDb() { sqlite3_close_v2(db_); }
+  ~ReadOnlyDb() {
+    sqlite3_close_v2(db_);
+    if (!shmExisted_) unlink(shm_.c_str());
+  }
   ReadOnlyDb(const ReadOnlyDb&) = delete;
   ReadOnlyDb& operator=(const ReadOnlyDb&) = delete;
   int OpenResult() const { return rc_; }
@@ -92,6 +123,8 @@ class ReadOnlyDb {
  private:
   sqlite3* db_ = nullptr;
   int rc_ = SQLITE_OK;
+  std::string shm_;
+  bool shmExisted_ = false;
 };
 
 // Runs a query and collects every row's columns as text; false (with the error in

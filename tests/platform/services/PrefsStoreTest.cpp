@@ -1,0 +1,324 @@
+#include "platform/PrefsStore.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/services/TempDir.h"
+
+using platform::PrefsError;
+using platform::PrefsStore;
+using services_test::ReadBytes;
+using services_test::TempDir;
+using services_test::WriteBytes;
+
+namespace {
+
+// Builds a database the way some other program would, straight through SQLite.
+void MakeDatabase(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+  const std::string message = error ? error : "";
+  sqlite3_free(error);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+std::string OurPragmas(int userVersion) {
+  return "PRAGMA application_id=" + std::to_string(PrefsStore::kApplicationId) +
+         "; PRAGMA user_version=" + std::to_string(userVersion) + ";";
+}
+
+const char* kOurTable = "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
+
+// A real save with a few keys, closed.
+void MakeSave(const std::string& path) {
+  PrefsStore store = PrefsStore::OpenFile(path);
+  store.Set("stage", 3);
+  store.Set("crystal", 120);
+  store.Set("vibration", 1);
+}
+
+std::uint32_t HeaderWord(const std::string& bytes, std::size_t offset) {
+  auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[offset + i])); };
+  return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
+}
+
+std::string Refusal(const std::string& path) {
+  try {
+    PrefsStore::OpenFile(path);
+  } catch (const PrefsError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+}  // namespace
+
+TEST(PrefsStore, ValuesRoundTripAndMissingKeysGiveTheDefault) {
+  TempDir dir;
+  PrefsStore store = PrefsStore::OpenFile(dir.File("unearth.sqlite3"));
+  EXPECT_FALSE(store.InMemory());
+  EXPECT_EQ(store.Get("stage", 7), 7);
+  EXPECT_FALSE(store.Has("stage"));
+
+  const std::pair<const char*, int> values[] = {{"zero", 0}, {"minus", -1}, {"max", INT_MAX}, {"min", INT_MIN}};
+  for (const auto& [key, value] : values) store.Set(key, value);
+  for (const auto& [key, value] : values) {
+    EXPECT_TRUE(store.Has(key)) << key;
+    EXPECT_EQ(store.Get(key, 42), value) << key;
+  }
+  store.Set("zero", 5);  // overwrite, not a second row
+  EXPECT_EQ(store.Get("zero", 42), 5);
+  EXPECT_EQ(store.Get("absent", -9), -9);
+}
+
+TEST(PrefsStore, ReopenedFileKeepsEveryWrite) {
+  TempDir dir;
+  const std::string path = dir.File("unearth.sqlite3");
+  {
+    PrefsStore store = PrefsStore::OpenFile(path);
+    store.Set("stage", 11);
+    store.Set("crystal", 250);
+    store.Set("stage", 12);
+  }
+  PrefsStore again = PrefsStore::OpenFile(path);
+  EXPECT_EQ(again.Get("stage", 0), 12);
+  EXPECT_EQ(again.Get("crystal", 0), 250);
+  EXPECT_EQ(again.Get("vibration", 1), 1);
+}
+
+TEST(PrefsStore, WritesSurviveWhenTheProgramNeverCloses) {
+  // Copy the file and its log while the store is still open: what a crash leaves behind.
+  TempDir dir;
+  const std::string path = dir.File("unearth.sqlite3");
+  const std::string crashed = dir.File("crashed.sqlite3");
+  PrefsStore store = PrefsStore::OpenFile(path);
+  store.Set("stage", 4);
+  store.Set("crystal", 9);
+  WriteBytes(crashed, ReadBytes(path));
+  ASSERT_TRUE(std::filesystem::exists(path + "-wal"));  // the writes sit in the log, not yet in the file
+  WriteBytes(crashed + "-wal", ReadBytes(path + "-wal"));
+
+  PrefsStore reopened = PrefsStore::OpenFile(crashed);
+  EXPECT_EQ(reopened.Get("stage", 0), 4);
+  EXPECT_EQ(reopened.Get("crystal", 0), 9);
+}
+
+TEST(PrefsStore, NewFileCarriesOurIdAndVersion) {
+  TempDir dir;
+  const std::string path = dir.File("unearth.sqlite3");
+  { PrefsStore store = PrefsStore::OpenFile(path); }
+  const std::string bytes = ReadBytes(path);
+  ASSERT_GE(bytes.size(), 100u);
+  EXPECT_EQ(bytes.compare(0, 16, std::string("SQLite format 3\0", 16)), 0);
+  EXPECT_EQ(HeaderWord(bytes, 68), static_cast<std::uint32_t>(PrefsStore::kApplicationId));
+  EXPECT_EQ(HeaderWord(bytes, 60), static_cast<std::uint32_t>(PrefsStore::kUserVersion));
+  EXPECT_EQ(dir.Listing(), (std::set<std::string>{"unearth.sqlite3"}));  // no half-made file beside it
+}
+
+TEST(PrefsStore, KeysAreDataWhateverTheyHold) {
+  TempDir dir;
+  const std::string path = dir.File("unearth.sqlite3");
+  const std::vector<std::string> keys = {
+      "it's", "\"quoted\"", "'); DROP TABLE prefs; --", "a' OR '1'='1", "", "  spaced  ", "진행", std::string("nul\0in", 6),
+      "nul"};
+  {
+    PrefsStore store = PrefsStore::OpenFile(path);
+    for (std::size_t i = 0; i < keys.size(); ++i) store.Set(keys[i], static_cast<int>(i) + 100);
+  }
+  PrefsStore store = PrefsStore::OpenFile(path);  // the table is still there and still ours
+  for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(store.Get(keys[i], -1), static_cast<int>(i) + 100) << i;
+  EXPECT_EQ(store.Get("a", -1), -1);
+}
+
+TEST(PrefsStore, OnWriteSeesEachWriteAfterItIsStored) {
+  PrefsStore store = PrefsStore::OpenMemory();
+  std::vector<std::pair<std::string, int>> seen;
+  store.onWrite = [&](const std::string& key, int value) {
+    EXPECT_EQ(store.Get(key, value + 1), value);  // already readable
+    seen.emplace_back(key, value);
+  };
+  store.Set("stage", 2);
+  store.Set("crystal", -3);
+  store.Set("stage", 2);
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{{"stage", 2}, {"crystal", -3}, {"stage", 2}}));
+}
+
+TEST(PrefsStore, MemoryStoreTouchesNoFile) {
+  TempDir dir;
+  services_test::ScopedCwd cwd(dir.Path());
+  {
+    PrefsStore store = PrefsStore::OpenMemory();
+    EXPECT_TRUE(store.InMemory());
+    store.Set("stage", 8);
+    EXPECT_EQ(store.Get("stage", 0), 8);
+  }
+  EXPECT_TRUE(dir.Listing().empty());
+  EXPECT_EQ(PrefsStore::OpenMemory().Get("stage", 0), 0);  // each one starts empty
+}
+
+TEST(PrefsStore, NamesSqliteWouldMisreadAreOrdinaryFiles) {
+  TempDir dir;
+  services_test::ScopedCwd cwd(dir.Path());
+  for (const std::string name : {":memory:", "file:save.db?mode=memory"}) {
+    {
+      PrefsStore store = PrefsStore::OpenFile(name);
+      EXPECT_EQ(store.Path(), (dir.Path() / name).string());
+      store.Set("stage", 6);
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.Path() / name)) << name;
+    EXPECT_EQ(PrefsStore::OpenFile(name).Get("stage", 0), 6) << name;
+  }
+}
+
+TEST(PrefsStore, EmptyFileBecomesANewSave) {
+  TempDir dir;
+  const std::string path = dir.File("unearth.sqlite3");
+  WriteBytes(path, "");
+  {
+    PrefsStore store = PrefsStore::OpenFile(path);
+    store.Set("stage", 1);
+  }
+  EXPECT_EQ(PrefsStore::OpenFile(path).Get("stage", 0), 1);
+}
+
+TEST(PrefsStore, MissingFolderIsReportedWithThePath) {
+  TempDir dir;
+  const std::string path = dir.File("no-such-folder/unearth.sqlite3");
+  const std::string message = Refusal(path);
+  EXPECT_NE(message.find(path), std::string::npos) << message;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("no-such-folder")));
+}
+
+TEST(PrefsStore, DefaultPathFollowsXdgDataHome) {
+  TempDir dir;
+  const char* before = getenv("XDG_DATA_HOME");
+  const std::string saved = before ? before : "";
+  setenv("XDG_DATA_HOME", dir.Path().c_str(), 1);
+  const std::string path = PrefsStore::DefaultPath();
+  if (before) {
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
+  EXPECT_EQ(path.rfind(dir.Path().string() + "/", 0), 0u) << path;
+  EXPECT_EQ(std::filesystem::path(path).filename(), PrefsStore::kFileName);
+  EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(path).parent_path()));
+}
+
+// Files that are not an Unearth save this build can use: each is refused with its full
+// path and a reason, and left exactly as it was, with nothing added beside it.
+struct RefusedCase {
+  const char* name;
+  std::function<void(const std::string& path)> make;
+  const char* reason;
+};
+
+class PrefsRefusal : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(PrefsRefusal, IsRefusedAndLeftByteForByte) {
+  TempDir dir;
+  const std::string path = dir.File("unearth.sqlite3");
+  GetParam().make(path);
+  if (HasFatalFailure()) return;
+  const std::string before = ReadBytes(path);
+  const auto listing = dir.Listing();
+
+  const std::string message = Refusal(path);
+  ASSERT_FALSE(message.empty()) << "opened without complaint";
+  EXPECT_NE(message.find("'" + path + "'"), std::string::npos) << message;
+  EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
+  EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+  EXPECT_TRUE(ReadBytes(path) == before) << "the file changed";
+  EXPECT_EQ(dir.Listing(), listing);
+  EXPECT_EQ(Refusal(path), message);  // and again the same way
+}
+
+// Overwrites `count` bytes at `offset` of the file with `fill`.
+void Scribble(const std::string& path, std::size_t offset, std::size_t count, char fill) {
+  std::string bytes = ReadBytes(path);
+  ASSERT_GE(bytes.size(), offset + count);
+  bytes.replace(offset, count, std::string(count, fill));
+  WriteBytes(path, bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PrefsRefusal,
+    testing::Values(
+        RefusedCase{"TextFile", [](const std::string& p) { WriteBytes(p, std::string(300, 'x') + "\nnot a database\n"); },
+                    "not a SQLite database"},
+        RefusedCase{"ShortFile", [](const std::string& p) { WriteBytes(p, "SQLite"); }, "too short"},
+        RefusedCase{"PlainSqlite", [](const std::string& p) { MakeDatabase(p, "CREATE TABLE notes(body TEXT);"); },
+                    "another program"},
+        RefusedCase{"OtherApplication",
+                    [](const std::string& p) {
+                      MakeDatabase(p, std::string("PRAGMA application_id=305419896; PRAGMA user_version=1;") + kOurTable);
+                    },
+                    "another application (application_id 0x12345678"},
+        RefusedCase{"NewerVersion",
+                    [](const std::string& p) { MakeDatabase(p, OurPragmas(PrefsStore::kUserVersion + 1) + kOurTable); },
+                    "newer version"},
+        RefusedCase{"VersionZero", [](const std::string& p) { MakeDatabase(p, OurPragmas(0) + kOurTable); },
+                    "unknown save version"},
+        RefusedCase{"Truncated",
+                    [](const std::string& p) {
+                      MakeSave(p);
+                      std::filesystem::resize_file(p, 4096);
+                    },
+                    "truncated"},
+        RefusedCase{"ScribbledPage",
+                    [](const std::string& p) {
+                      MakeSave(p);
+                      Scribble(p, 4096, 4096, '\xA5');
+                    },
+                    "damaged"},
+        RefusedCase{"ScribbledSchema",
+                    [](const std::string& p) {
+                      MakeSave(p);
+                      Scribble(p, 100, 200, '\x7F');
+                    },
+                    "damaged"},
+        RefusedCase{"ExtraTable",
+                    [](const std::string& p) {
+                      MakeDatabase(p, OurPragmas(1) + kOurTable + "CREATE TABLE cheats(x);");
+                    },
+                    "not an Unearth save (unexpected table 'cheats')"},
+        RefusedCase{"NoPrefsTable", [](const std::string& p) { MakeDatabase(p, OurPragmas(1) + "CREATE TABLE t(x);"); },
+                    "not an Unearth save"},
+        RefusedCase{"OtherColumns",
+                    [](const std::string& p) {
+                      MakeDatabase(p, OurPragmas(1) + "CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT);");
+                    },
+                    "other columns"},
+        RefusedCase{"TextValue",
+                    [](const std::string& p) {
+                      MakeDatabase(p, OurPragmas(1) + kOurTable + "INSERT INTO prefs VALUES('stage', 'three');");
+                    },
+                    "key 'stage' does not hold a 32-bit integer"},
+        RefusedCase{"ValueTooBig",
+                    [](const std::string& p) {
+                      MakeDatabase(p, OurPragmas(1) + kOurTable + "INSERT INTO prefs VALUES('crystal', 4294967296);");
+                    },
+                    "key 'crystal' does not hold a 32-bit integer"}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+TEST(PrefsStore, FolderInPlaceOfTheFileIsRefused) {
+  TempDir dir;
+  const std::string path = dir.File("unearth.sqlite3");
+  std::filesystem::create_directory(path);
+  const std::string message = Refusal(path);
+  EXPECT_NE(message.find("'" + path + "'"), std::string::npos) << message;
+  EXPECT_NE(message.find("directory"), std::string::npos) << message;
+  EXPECT_TRUE(std::filesystem::is_empty(path));
+}
