@@ -3,15 +3,18 @@
 // in content and create nothing.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "platform/SceneObject.h"
 
 namespace platform {
 
 class Component;
-class SceneObject;
 class FieldReader;
 
 class ComponentRegistry {
@@ -41,6 +44,14 @@ class ComponentRegistry {
   const std::function<void(Component*)>* Operation(const std::string& typeName, const std::string& op) const {
     auto it = operations_.find(typeName + "." + op);
     return it == operations_.end() ? nullptr : &it->second;
+  }
+  // Every registered type and marker name, sorted (for messages).
+  std::vector<std::string> TypeNames() const {
+    std::vector<std::string> out;
+    for (const auto& f : factories_) out.push_back(f.first);
+    out.insert(out.end(), markers_.begin(), markers_.end());
+    std::sort(out.begin(), out.end());
+    return out;
   }
   // Registers the platform's own components (colliders, renderers, UI, cameras...).
   void RegisterPlatformTypes();

@@ -133,17 +133,21 @@ const nlohmann::json& Content::Json(const std::string& relFile) {
 std::shared_ptr<ObjectTemplate> Content::Template(const std::string& relFile) {
   const std::string name = RelativeName(Resolve(relFile));
   if (auto it = templates_.find(name); it != templates_.end()) return it->second;
-  if (templatesLoading_.count(name)) throw ContentError(name, "", "the template includes itself");
+  if (std::find(templatesLoading_.begin(), templatesLoading_.end(), name) != templatesLoading_.end()) {
+    std::string chain;
+    for (const std::string& t : templatesLoading_) chain += t + " -> ";
+    throw ContentError(name, "", "include cycle: " + chain + name);
+  }
   const nlohmann::json& doc = Json(name);
-  templatesLoading_.insert(name);
+  templatesLoading_.push_back(name);
   std::shared_ptr<ObjectTemplate> t;
   try {
     t = std::make_shared<ObjectTemplate>(*this, name, doc);
   } catch (...) {
-    templatesLoading_.erase(name);
+    templatesLoading_.pop_back();
     throw;
   }
-  templatesLoading_.erase(name);
+  templatesLoading_.pop_back();
   templates_[name] = t;
   return t;
 }

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +53,8 @@ class Content {
   // "display" -> <generated>/fonts/display.ttf; throws when the build did not copy it.
   std::filesystem::path FontFile(const std::string& name) const;
   const std::filesystem::path& Generated() const { return generated_; }
+  // Templates being read right now, outermost first (an include of one is a cycle).
+  const std::vector<std::string>& TemplatesLoading() const { return templatesLoading_; }
 
   // Every template of a folder ("Stage"), non-recursive: the regular *.json files whose
   // names do not start with '.', in byte-wise order of their file names.
@@ -69,7 +70,7 @@ class Content {
   std::map<std::string, std::shared_ptr<Material>> materials_;
   std::map<std::string, std::shared_ptr<Mesh>> meshes_;
   std::map<std::string, std::shared_ptr<Sprite>> sprites_;
-  std::set<std::string> templatesLoading_;  // include-cycle guard
+  std::vector<std::string> templatesLoading_;  // include-cycle guard, outermost first
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -58,11 +59,43 @@ FieldReader::FieldReader(Content& content, const nlohmann::json& node, std::stri
       path_(std::move(path)),
       self_(self),
       treeRoot_(treeRoot),
-      fixups_(fixups) {}
+      fixups_(fixups),
+      usage_(std::make_shared<Usage>()) {
+  usage_->records.emplace_back(path_, &node_);
+}
 
-bool FieldReader::Has(const std::string& key) const { return node_.is_object() && node_.contains(key); }
+bool FieldReader::Has(const std::string& key) const {
+  usage_->asked.insert(PathOf(key));
+  return node_.is_object() && node_.contains(key);
+}
+
+void FieldReader::CheckUnknownFields(const std::vector<std::string>& ignore) const {
+  for (const auto& [path, record] : usage_->records) {
+    if (!record->is_object()) continue;
+    for (auto it = record->begin(); it != record->end(); ++it) {
+      const std::string& key = it.key();
+      if (!key.empty() && key[0] == '_') continue;
+      if (path == path_ && std::find(ignore.begin(), ignore.end(), key) != ignore.end()) continue;
+      if (usage_->asked.count(path + "/" + key)) continue;
+      // The keys this record's reader asked for are the ones it knows.
+      std::string known;
+      const std::string prefix = path + "/";
+      for (const std::string& a : usage_->asked) {
+        if (a.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string rest = a.substr(prefix.size());
+        if (rest.find('/') != std::string::npos) continue;
+        known += (known.empty() ? "" : ", ") + rest;
+      }
+      throw ContentError(file_, path + "/" + key,
+                         "unknown field '" + key + "'" +
+                             (known.empty() ? std::string(" (this record has no fields)")
+                                            : " (expected one of " + known + ")"));
+    }
+  }
+}
 
 const nlohmann::json& FieldReader::Get(const std::string& key) const {
+  usage_->asked.insert(PathOf(key));
   if (!node_.is_object()) throw ContentError(file_, path_, std::string("expected an object") + Found(node_));
   auto it = node_.find(key);
   if (it == node_.end()) Fail(key, "missing field");
@@ -104,14 +137,18 @@ std::string FieldReader::String(const std::string& key) const {
 Vec2 FieldReader::Vector2(const std::string& key) const {
   const auto& v = Get(key);
   if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) Fail(key, "expected two numbers");
-  return Vec2(v[0].get<float>(), v[1].get<float>());
+  const Vec2 out(v[0].get<float>(), v[1].get<float>());
+  if (!std::isfinite(out.x) || !std::isfinite(out.y)) Fail(key, "expected two finite numbers");
+  return out;
 }
 
 Vec3 FieldReader::Vector3(const std::string& key) const {
   const auto& v = Get(key);
   if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
     Fail(key, "expected three numbers");
-  return Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+  const Vec3 out(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+  if (!math::IsFinite(out)) Fail(key, "expected three finite numbers");
+  return out;
 }
 
 Rgba8 FieldReader::Color(const std::string& key) const {
@@ -320,6 +357,8 @@ FieldReader FieldReader::Sub(const std::string& key) const {
   if (!v.is_object()) Fail(key, "expected an object" + Found(v));
   FieldReader r(content_, v, file_, PathOf(key), self_, treeRoot_, fixups_);
   r.scenePaths_ = scenePaths_;
+  r.usage_ = usage_;
+  usage_->records.emplace_back(r.path_, &v);
   return r;
 }
 
@@ -333,6 +372,8 @@ std::vector<FieldReader> FieldReader::SubArray(const std::string& key) const {
     if (!v[i].is_object()) throw ContentError(file_, at, "expected an object" + Found(v[i]));
     FieldReader r(content_, v[i], file_, at, self_, treeRoot_, fixups_);
     r.scenePaths_ = scenePaths_;
+    r.usage_ = usage_;
+    usage_->records.emplace_back(at, &v[i]);
     out.push_back(r);
   }
   return out;

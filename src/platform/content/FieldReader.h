@@ -5,8 +5,10 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -35,6 +37,9 @@ class FieldReader {
   FieldReader(Content& content, const nlohmann::json& node, std::string file, std::string path,
               SceneObject* self, SceneObject* treeRoot, std::vector<Fixup>* fixups);
 
+  // Every key asked for (by Has or any read) counts as known to the component; after
+  // its Load the template reports any other key as unknown (CheckUnknownFields). So
+  // read fields through the reader, or ask Has first when reading Node() directly.
   bool Has(const std::string& key) const;
   // Required fields throw when missing or of the wrong type; Opt* keep the default.
   float Float(const std::string& key) const;
@@ -91,6 +96,10 @@ class FieldReader {
   SceneObject* TreeRoot() const { return treeRoot_; }
   // Scene files may name top-level objects of the whole scene in references.
   void AllowScenePaths(bool allow) { scenePaths_ = allow; }
+  // Throws ContentError for the first key of this record, or of any record reached by
+  // Sub/SubArray, that no read asked for; keys starting with '_' are comments.
+  // `ignore` names keys of this record the caller handles itself ("type").
+  void CheckUnknownFields(const std::vector<std::string>& ignore = {}) const;
 
  private:
   const nlohmann::json& Get(const std::string& key) const;
@@ -105,6 +114,12 @@ class FieldReader {
   SceneObject* treeRoot_;
   std::vector<Fixup>* fixups_;
   bool scenePaths_ = false;
+  // Shared by a reader, its copies and its Sub readers.
+  struct Usage {
+    std::set<std::string> asked;  // JSON paths of keys asked for
+    std::vector<std::pair<std::string, const nlohmann::json*>> records;  // path, record
+  };
+  std::shared_ptr<Usage> usage_;
 };
 
 }  // namespace platform

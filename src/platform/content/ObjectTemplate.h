@@ -55,6 +55,11 @@ class ObjectTemplate {
   struct Node;
 
  private:
+  struct BuildContext;
+  SceneObject* Make(Scene& scene, SceneObject* parent, const Vec3* position, const Quat* rotation) const;
+  static SceneObject* Build(BuildContext& ctx, const Node& node, const std::string& file, SceneObject* parent,
+                            SceneObject* treeRoot, bool scenePaths);
+
   Content& content_;
   std::string file_;
   nlohmann::json json_;
