@@ -209,10 +209,12 @@ PointerSample PointerTimeline::SampleAt(std::uint64_t frame) const {
 }
 
 bool PointerTimeline::Append(std::uint64_t frame, const PointerSample& sample) {
-  if (frame < 1 || frame <= LastFrame()) {
+  const std::uint64_t last = std::max(LastFrame(), lastAppended_);
+  if (frame < 1 || frame <= last) {
     throw std::invalid_argument("PointerTimeline::Append: frame " + std::to_string(frame) +
-                                " does not come after frame " + std::to_string(LastFrame()));
+                                " does not come after frame " + std::to_string(last));
   }
+  lastAppended_ = frame;
   if (!std::isfinite(sample.position.x) || !std::isfinite(sample.position.y)) {
     throw std::invalid_argument("PointerTimeline::Append: position is not finite");
   }

@@ -56,8 +56,9 @@ class PointerTimeline {
   // The sample of the last entry at or before `frame`; not held at (0, 0) before the
   // first entry.
   PointerSample SampleAt(std::uint64_t frame) const;
-  // Adds the sample of `frame`, which must come after every frame already added.
-  // Returns false (and keeps nothing) when it equals the sample already in effect.
+  // Adds the sample of `frame`, which must come after every frame already added (kept
+  // or not; else std::invalid_argument). Returns false (and keeps nothing) when it
+  // equals the sample already in effect.
   bool Append(std::uint64_t frame, const PointerSample& sample);
 
   std::uint64_t Seed() const { return seed_; }
@@ -72,6 +73,7 @@ class PointerTimeline {
   std::uint64_t seed_ = 0;
   float dt_ = 1.0f / 60.0f;
   std::vector<Entry> entries_;
+  std::uint64_t lastAppended_ = 0;  // kept or not, so a frame is never recorded twice
 };
 
 }  // namespace platform

@@ -1,0 +1,165 @@
+#include "platform/input/PointerTimeline.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/Input.h"
+#include "platform/services/TempDir.h"
+
+using platform::Input;
+using platform::PointerSample;
+using platform::PointerTimeline;
+using platform::TimelineError;
+using platform::Vec2;
+
+namespace {
+
+PointerSample At(float x, float y, bool held) { return PointerSample{held, Vec2(x, y)}; }
+
+std::string ErrorOf(const std::string& text, const std::string& name = "drag.timeline") {
+  try {
+    PointerTimeline::Parse(text, name);
+  } catch (const TimelineError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+const std::string kHeader = "unearth-pointer 1\nseed 7\ndt 0.02\n";
+
+}  // namespace
+
+TEST(PointerTimeline, ParsesTheDocumentedExample) {
+  const PointerTimeline t = PointerTimeline::Parse(
+      "# a drag\n"
+      "unearth-pointer 1\n"
+      "seed 42\n"
+      "dt 0.016666668\n"
+      "\n"
+      "1 360 640 0\n"
+      "30\t360 640 1   # press\n"
+      "31 372.5 -610 1\r\n",
+      "example");
+  EXPECT_EQ(t.Seed(), 42u);
+  EXPECT_FLOAT_EQ(t.FrameTime(), 1.0f / 60.0f);
+  ASSERT_EQ(t.Entries().size(), 3u);
+  EXPECT_EQ(t.Entries()[2].frame, 31u);
+  EXPECT_EQ(t.Entries()[2].sample, At(372.5f, -610.0f, true));
+}
+
+TEST(PointerTimeline, RecordedInputRoundTripsThroughTheFile) {
+  // Record a scripted drag frame by frame, write it, load it, replay it: the same state each frame.
+  PointerTimeline recorded(123456789012345ull, 1.0f / 60.0f);
+  std::vector<PointerSample> live;
+  for (int f = 1; f <= 120; ++f) {
+    const bool held = f >= 20 && f < 90;
+    const float x = held ? 100.0f + 0.37f * static_cast<float>(f) : 100.0f;
+    live.push_back(At(x, 1279.5f - static_cast<float>(f / 10), held));
+    recorded.Append(static_cast<std::uint64_t>(f), live.back());
+  }
+  EXPECT_LT(recorded.Entries().size(), live.size());  // unchanged frames write no line
+
+  services_test::TempDir dir;
+  const std::string path = dir.File("run.timeline");
+  recorded.Write(path);
+  const PointerTimeline loaded = PointerTimeline::Load(path);
+  EXPECT_EQ(loaded.Seed(), recorded.Seed());
+  EXPECT_EQ(loaded.FrameTime(), recorded.FrameTime());
+  EXPECT_EQ(loaded.Entries(), recorded.Entries());
+  EXPECT_EQ(loaded.ToText(), recorded.ToText());
+
+  Input fromLive, fromFile;
+  for (int f = 1; f <= 120; ++f) {
+    fromLive.BeginFrame(live[static_cast<std::size_t>(f - 1)]);
+    fromFile.BeginFrame(loaded.SampleAt(static_cast<std::uint64_t>(f)));
+    ASSERT_EQ(fromFile.Sample(), fromLive.Sample()) << "frame " << f;
+    ASSERT_EQ(fromFile.PointerDown(), fromLive.PointerDown()) << "frame " << f;
+    ASSERT_EQ(fromFile.PointerUp(), fromLive.PointerUp()) << "frame " << f;
+  }
+  EXPECT_EQ(loaded.SampleAt(5000), live.back());  // the last sample holds after the end
+  EXPECT_EQ(dir.Listing(), (std::set<std::string>{"run.timeline"}));
+}
+
+TEST(PointerTimeline, BeforeTheFirstLineThePointerIsUpAtTheOrigin) {
+  const PointerTimeline t = PointerTimeline::Parse(kHeader + "10 5 6 1\n", "t");
+  EXPECT_EQ(t.SampleAt(1), PointerSample{});
+  EXPECT_EQ(t.SampleAt(9), PointerSample{});
+  EXPECT_EQ(t.SampleAt(10), At(5, 6, true));
+}
+
+TEST(PointerTimeline, AppendRefusesFramesOutOfOrder) {
+  PointerTimeline t(1, 0.01f);
+  EXPECT_TRUE(t.Append(3, At(1, 2, true)));
+  EXPECT_FALSE(t.Append(4, At(1, 2, true)));
+  EXPECT_THROW(t.Append(4, At(3, 3, true)), std::invalid_argument);  // 4 was seen, even if not kept
+  EXPECT_THROW(t.Append(2, At(3, 3, true)), std::invalid_argument);
+  EXPECT_TRUE(t.Append(5, At(3, 3, false)));
+}
+
+struct BadTimeline {
+  const char* text;
+  const char* where;   // "name:line"
+  const char* reason;  // part of the message
+};
+
+class PointerTimelineErrors : public testing::TestWithParam<BadTimeline> {};
+
+TEST_P(PointerTimelineErrors, NameTheFileAndLine) {
+  const std::string message = ErrorOf(GetParam().text);
+  ASSERT_FALSE(message.empty()) << "parsed without complaint";
+  EXPECT_EQ(message.rfind(std::string(GetParam().where) + ": ", 0), 0u) << message;
+  EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PointerTimelineErrors,
+    testing::Values(
+        BadTimeline{"", "drag.timeline", "empty"},
+        BadTimeline{"\n# only a comment\n", "drag.timeline", "empty"},
+        BadTimeline{"unearth-mouse 1\n", "drag.timeline:1", "not a pointer timeline"},
+        BadTimeline{"\nunearth-pointer 2\nseed 1\ndt 0.1\n", "drag.timeline:2", "format version 2"},
+        BadTimeline{"unearth-pointer one\n", "drag.timeline:1", "VERSION"},
+        BadTimeline{"unearth-pointer 1\ndt 0.1\n1 0 0 1\n", "drag.timeline:3", "'seed'"},
+        BadTimeline{"unearth-pointer 1\nseed 1\n", "drag.timeline:2", "missing the header field 'dt'"},
+        BadTimeline{"unearth-pointer 1\nseed -1\ndt 0.1\n", "drag.timeline:2", "seed must be a whole number"},
+        BadTimeline{"unearth-pointer 1\nseed 1\nseed 2\n", "drag.timeline:3", "given twice"},
+        BadTimeline{"unearth-pointer 1\nseed 1\ndt 0\n", "drag.timeline:3", "dt must be"},
+        BadTimeline{"unearth-pointer 1\nseed 1\ndt 1,5\n", "drag.timeline:3", "dt must be"},
+        BadTimeline{"unearth-pointer 1\nseed 1\ndt 0.1\n1 0 0 1\ndt 0.2\n", "drag.timeline:5", "before the first frame"},
+        BadTimeline{"unearth-pointer 1\nseed 1\ndt 0.1\n1 2 3\n", "drag.timeline:4", "3 fields"},
+        BadTimeline{"unearth-pointer 1\nseed 1\ndt 0.1\n1 2 3 1 9\n", "drag.timeline:4", "5 fields"},
+        BadTimeline{"unearth-pointer 1\nseed 1\ndt 0.1\n0 2 3 1\n", "drag.timeline:4", "counted from 1"},
+        BadTimeline{"unearth-pointer 1\nseed 1\ndt 0.1\n-4 2 3 1\n", "drag.timeline:4", "frame must be"},
+        BadTimeline{"unearth-pointer 1\nseed 1\ndt 0.1\n5 2 3 1\n\n5 2 3 0\n", "drag.timeline:6", "strictly increase"},
+        BadTimeline{"unearth-pointer 1\nseed 1\ndt 0.1\n5 2 3 1\n4 2 3 0\n", "drag.timeline:5", "strictly increase"},
+        BadTimeline{"unearth-pointer 1\nseed 1\ndt 0.1\n1 nan 3 1\n", "drag.timeline:4", "x must be"},
+        BadTimeline{"unearth-pointer 1\nseed 1\ndt 0.1\n1 2 1e99 1\n", "drag.timeline:4", "y must be"},
+        BadTimeline{"unearth-pointer 1\nseed 1\ndt 0.1\n1 2 3 yes\n", "drag.timeline:4", "held must be 0 or 1"},
+        BadTimeline{"unearth-pointer 1\nseed 1\ndt 0.1\npress 2 3 1\n", "drag.timeline:4", "unknown line"}));
+
+TEST(PointerTimeline, MissingFileNamesThePath) {
+  services_test::TempDir dir;
+  const std::string path = dir.File("absent.timeline");
+  try {
+    PointerTimeline::Load(path);
+    FAIL() << "loaded a missing file";
+  } catch (const TimelineError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind(path + ": ", 0), 0u) << e.what();
+  }
+}
+
+TEST(PointerTimeline, FailedWriteKeepsTheOldFile) {
+  services_test::TempDir dir;
+  const std::string path = dir.File("run.timeline");
+  PointerTimeline first(1, 0.5f);
+  first.Append(1, At(1, 1, true));
+  first.Write(path);
+  // A folder where the temporary file would go makes the write fail.
+  std::filesystem::create_directory(path + ".new");
+  PointerTimeline second(2, 0.5f);
+  EXPECT_THROW(second.Write(path), TimelineError);
+  EXPECT_EQ(PointerTimeline::Load(path).Entries(), first.Entries());
+}
