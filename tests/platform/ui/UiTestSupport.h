@@ -2,6 +2,7 @@
 // elements, so each case states only the layout it is about.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "platform/Scene.h"
@@ -50,6 +51,14 @@ inline UiImage* MakeImage(SceneObject* parent, const Rect& r, Rgba8 color, const
   auto* img = MakeElement(parent, r, name)->Object().AddComponent<UiImage>();
   img->color = color;
   return img;
+}
+
+// Where the build copied the UI fonts; empty when it has not, and the font library then
+// reads the same faces from the system's font packages.
+inline std::string UiTestFontDirectory() {
+  const std::filesystem::path dir = std::filesystem::path(UNEARTH_BINARY_DIR) / "generated" / "fonts";
+  std::error_code ec;
+  return std::filesystem::is_regular_file(dir / "display.ttf", ec) ? dir.string() : std::string();
 }
 
 }  // namespace uitest
