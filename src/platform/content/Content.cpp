@@ -208,7 +208,7 @@ std::shared_ptr<Sprite> Content::GetSprite(const std::string& relFile) {
     std::error_code ec;
     if (!fs::is_regular_file(png, ec))
       throw ContentError(name, "",
-                         "no rasterised picture at '" + png.string() + "' (build the unearth_art target)");
+                         "no rasterised picture at '" + png.string() + "' (build the unearth_content target)");
   } else if (EndsWith(name, ".png")) {
     png = root_ / name;
   } else {
@@ -235,7 +235,7 @@ fs::path Content::FontFile(const std::string& name) const {
   const fs::path file = generated_ / "fonts" / (name + ".ttf");
   std::error_code ec;
   if (!fs::is_regular_file(file, ec))
-    throw ContentError(rel, "", "font not found at '" + file.string() + "' (build the unearth_art target)");
+    throw ContentError(rel, "", "font not found at '" + file.string() + "' (build the unearth_content target)");
   return file;
 }
 
