@@ -1,0 +1,17 @@
+#include "core/StageOption.h"
+
+#include "platform/content/FieldReader.h"
+
+namespace unearth {
+
+void StageOption::Load(const FieldReader& r) {
+  normalStageParentSpawnPos = r.Vector3("normalStageParentSpawnPos");
+  normalRandomSpawnMin = r.Vector3("normalRandomSpawnMin");
+  normalRandomSpawnMax = r.Vector3("normalRandomSpawnMax");
+  foundationAreaSize = r.Vector3("foundationAreaSize");
+  bossAnswerSpawnPosition = r.Vector3("bossAnswerSpawnPosition");
+  bossPuzzleSpawnPosY = r.Float("bossPuzzleSpawnPosY");
+  bossPuzzleSpawnPosZ = r.Float("bossPuzzleSpawnPosZ");
+}
+
+}  // namespace unearth

@@ -1,0 +1,32 @@
+// The decorative dig tool that hovers where the aim points during a normal stage.
+#pragma once
+
+#include "core/AllSingleTone.h"
+#include "core/DigToolOption.h"
+#include "core/GameTypes.h"
+#include "core/Singleton.h"
+
+namespace unearth {
+
+class DigToolManager : public Singleton<DigToolManager> {
+ public:
+  std::vector<std::shared_ptr<ObjectTemplate>> digToolAsset;  // only the first is used
+  bool digToolPerformance = false;
+  Ref<SceneObject> nowDigTool;
+  bool digToolLookRotationEnable = false;
+  Vec3 digToolMoveStartPos{0.0f};
+  AllSingleTone allSingleTone;
+  DigToolOption digToolOption;
+
+  // Scene fields: digToolAsset.
+  void Load(FieldReader& r);
+  // Fills the registry record, copies the option's dig tool record.
+  void OnCreate() override;
+
+  // Creates and places the tool; the caller waits for it.
+  Sequence DigToolSpawnCorou();
+  // The world point the main camera sees at a screen point, or (0, 0, 0).
+  Vec3 GetScreenRayPos(Vec3 screenPos);
+};
+
+}  // namespace unearth

@@ -1,0 +1,27 @@
+// Keeps the main camera turned toward the point the player should look at.
+#pragma once
+
+#include "core/AllSingleTone.h"
+#include "core/GP.h"
+#include "core/GameTypes.h"
+#include "presentation/CameraProperties.h"
+
+namespace unearth {
+
+class CameraManager : public Component {
+ public:
+  std::vector<CameraProperties> cameraProperties;
+  AllSingleTone allSingleTone;
+  Vec3 initialCameraLookPoint{0.0f};
+  Vec3 bossCameraLookPoint{0.0f};
+
+  // Scene fields: cameraProperties, initialCameraLookPoint, bossCameraLookPoint.
+  void Load(FieldReader& r);
+  void OnCreate() override;
+
+  void CameraSmoothLookAt(Vec3 newDirection);
+  SceneObject* GetProperView(GP m_gp) const;
+  // pending: the late-tick look step.
+};
+
+}  // namespace unearth

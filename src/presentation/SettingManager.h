@@ -1,0 +1,33 @@
+// The one player setting, vibration on dig, kept in the save store, and its panel.
+#pragma once
+
+#include "core/GameTypes.h"
+#include "core/Singleton.h"
+
+namespace unearth {
+
+class SettingManager : public Singleton<SettingManager> {
+ public:
+  static constexpr const char* kVibrationEnable = "VibrationEnable";
+
+  Ref<SceneObject> settingPanel;
+  Ref<SceneObject> settingButton;
+  std::shared_ptr<Sprite> vibrationOk;
+  std::shared_ptr<Sprite> vibrationNotOk;
+  bool vibraiotnEnable = false;
+
+  // Scene fields: settingPanel, settingButton, vibrationOk, vibrationNotOk.
+  void Load(FieldReader& r);
+  // Reads the setting from the store.
+  void OnCreate() override;
+
+  bool VibrationEnable_Local() const;
+  void SetVibrationEnable_Local(bool on);
+
+  void EnterSettingUI();
+  void ExitSettingUI();
+  void VibrationReverse();
+  void RefreshSettingUi();
+};
+
+}  // namespace unearth

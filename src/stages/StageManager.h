@@ -1,0 +1,77 @@
+// The stage catalogue, the objects of the current stage, and the sequences that build,
+// prepare and show off a stage. Saves the next stage coordinate on a clear.
+#pragma once
+
+#include "core/AllSingleTone.h"
+#include "core/GameTypes.h"
+#include "core/Singleton.h"
+#include "core/StageOption.h"
+#include "stages/StageData.h"
+#include "stages/StageSoilViewMaterial.h"
+#include "stages/StageType.h"
+#include "stages/StageViewType.h"
+
+namespace unearth {
+
+class MyPhysics;
+
+class StageManager : public Singleton<StageManager> {
+ private:
+  AllSingleTone allSingleTone;
+
+ public:
+  StageType nowStageType = StageType::none;
+  std::vector<StageSoilViewMaterial> stageSoilViewMaterials;  // indexed by StageViewType
+  std::shared_ptr<ObjectTemplate> OneSoilTemplate;
+  float soilCubeDistance = 0.0f;
+  std::vector<StageData> allStageData;  // the catalogue; entry x % size is big stage x
+  Ref<SceneObject> nowSpawnedNormalStageUnit;
+  Ref<SceneObject> nowInsted_SoilParent;
+  Ref<SceneObject> nowSpawnedBossAnswerParent;
+  std::vector<Ref<SceneObject>> nowSpawnedBossAnswerObjects;
+  std::vector<Ref<SceneObject>> nowSpawnedBossPuzzleObjects;
+  Ref<SceneObject> nowInstStageParent;
+  std::vector<Ref<SceneObject>> mustDigSoil;
+  std::vector<Ref<MyPhysics>> nowSoilsChild_MyPhysics;
+
+ private:
+  StageOption stageOption;
+
+ public:
+  std::vector<std::shared_ptr<ObjectTemplate>> stageBackground;  // normal, city, winter, universe
+  Ref<SceneObject> nowStageBackground;
+  std::shared_ptr<ObjectTemplate> finalBossBackground;
+
+  // Scene fields: stageSoilViewMaterials (one per view type), OneSoilTemplate,
+  // soilCubeDistance, allStageData (at least one record, each with 5 small-stage and 4
+  // soil templates), stageBackground (4), finalBossBackground.
+  void Load(FieldReader& r);
+  // Fills the registry record, then copies the option's stage record.
+  void OnCreate() override;
+
+  const AllSingleTone& AllSingleToneRecord() const { return allSingleTone; }
+  const StageOption& StageOptionRecord() const { return stageOption; }
+
+  // Builds the stage of the coordinate; the caller waits for it.
+  Sequence StageSpawnCorou(Vec2i stageV2int);
+  // Starts StageSpawnCorou on this manager without waiting.
+  void StageSpawn(Vec2i stageV2int);
+  // Readies a spawned normal stage for play.
+  Sequence SpawnPerformance();
+  // Saves the stage that follows the saved one.
+  void StageClear();
+  // The clear show.
+  Sequence ClearPerformance();
+  std::shared_ptr<Material> GetViewTypeMaterial(StageViewType importing_StageViewType, bool OutsideMaterial) const;
+  // Editor command: rebuilds the catalogue from the "Stage" resource folder.
+  void ResourceLoad();
+
+  // Spins the shown object until it is destroyed.
+  Sequence RotateObject(Ref<SceneObject> target);
+
+ private:
+  static Vec2i GetNextStageV2int(Vec2i c);
+  void RepositionFrontView(SceneObject* target, Vec3 realPos);
+};
+
+}  // namespace unearth

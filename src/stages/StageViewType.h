@@ -1,0 +1,17 @@
+// The look of a stage: picks the cube materials and the background.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace unearth {
+
+enum class StageViewType : std::int32_t { normal = 0, winter = 1, city = 2, universe = 3 };
+
+inline const std::vector<std::string>& StageViewTypeNames() {
+  static const std::vector<std::string> names = {"normal", "winter", "city", "universe"};
+  return names;
+}
+
+}  // namespace unearth
