@@ -23,6 +23,31 @@ std::unique_ptr<Display> Display::Create(const Options& options) {
   return std::make_unique<GlDisplay>(options);
 }
 
+void Display::SetResizeHandler(std::function<void(Vec2i)> handler) {
+  onResize_ = std::move(handler);
+  lastNotified_ = DrawableSize();
+}
+
+void Display::NotifyIfResized() {
+  const Vec2i now = DrawableSize();
+  if (now == lastNotified_ || notifying_) return;
+  lastNotified_ = now;
+  if (!onResize_) return;
+  // A handler that redraws may pump events again; it hears of that resize afterwards.
+  notifying_ = true;
+  onResize_(now);
+  notifying_ = false;
+  if (DrawableSize() != lastNotified_) NotifyIfResized();
+}
+
+Vec2 Display::WindowPointToPixels(const Vec2& p) const {
+  const Vec2i win = WindowSize();
+  const Vec2i px = DrawableSize();
+  const float sx = win.x > 0 ? static_cast<float>(px.x) / static_cast<float>(win.x) : 1.0f;
+  const float sy = win.y > 0 ? static_cast<float>(px.y) / static_cast<float>(win.y) : 1.0f;
+  return Vec2(p.x * sx, static_cast<float>(px.y) - p.y * sy);
+}
+
 bool Display::SaveScreenshot(const std::string& pngPath) {
   std::vector<std::uint8_t> rgba;
   int w = 0, h = 0;

@@ -21,6 +21,8 @@ class Display {
     bool headless = false;
     bool render = true;
     std::string title = "Unearth";
+    // Multisampling of the frame target; -1 picks the default (4: smooth cube edges).
+    int samples = -1;
   };
   // Throws std::runtime_error with a clear message when the window or GL context
   // cannot be made.
@@ -39,6 +41,26 @@ class Display {
   // Writes the last drawn frame as a PNG, right way up; false (with a log line on
   // stderr) when there is no frame or the file cannot be written.
   bool SaveScreenshot(const std::string& pngPath);
+
+  // Asks for another window size (logical units); headless, the frame size. The resize
+  // handler hears of it like of a user's resize.
+  virtual void Resize(Vec2i windowSize) = 0;
+  // Called with the new drawable size as soon as it changes: from PumpEvents, and in a
+  // window also while the user drags its edge (some systems hold the event loop then),
+  // so the frame loop can lay out and redraw at once.
+  void SetResizeHandler(std::function<void(Vec2i drawableSize)> handler);
+  // A window point (logical units, from the top left, as mouse events give it) in
+  // drawable pixels from the bottom left, where screen points live.
+  Vec2 WindowPointToPixels(const Vec2& windowPoint) const;
+
+ protected:
+  // Calls the resize handler when the drawable size differs from the last one it saw.
+  void NotifyIfResized();
+
+ private:
+  std::function<void(Vec2i)> onResize_;
+  Vec2i lastNotified_{-1, -1};
+  bool notifying_ = false;
 };
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/display/GlDisplay.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -12,11 +13,10 @@ namespace platform {
 namespace {
 // Multisampling of the frame target: smooth cube edges in a window; headless frames
 // are for checks and screenshots, where llvmpipe pays for every sample.
-constexpr int kWindowSamples = 4;
-constexpr int kHeadlessSamples = 4;
+constexpr int kDefaultSamples = 4;
 }  // namespace
 
-GlDisplay::GlDisplay(const Options& options) : options_(options) {
+GlDisplay::GlDisplay(const Options& options) : options_(options), headlessSize_(options.width, options.height) {
   if (options.headless) {
     // Must be chosen before the video subsystem starts; needs no display server.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -66,10 +66,31 @@ GlDisplay::GlDisplay(const Options& options) : options_(options) {
   SDL_GL_MakeCurrent(window_, context_);
   SDL_GL_SetSwapInterval(0);  // the frame loop limits the rate
   gl::ContextCreated();
-  target_ = std::make_unique<FrameTarget>(options.headless ? kHeadlessSamples : kWindowSamples);
+  target_ = std::make_unique<FrameTarget>(options.samples < 0 ? kDefaultSamples : std::min(options.samples, 16));
+  if (!options.headless) {
+    SDL_AddEventWatch(&GlDisplay::WatchEvent, this);
+    watching_ = true;
+  }
+}
+
+int GlDisplay::WatchEvent(void* self, SDL_Event* e) {
+  auto* d = static_cast<GlDisplay*>(self);
+  if (e->type == SDL_WINDOWEVENT && e->window.windowID == SDL_GetWindowID(d->window_) &&
+      (e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e->window.event == SDL_WINDOWEVENT_RESIZED))
+    d->NotifyIfResized();
+  return 1;
+}
+
+void GlDisplay::Resize(Vec2i size) {
+  size = glm::clamp(size, Vec2i(1, 1), Vec2i(16384, 16384));
+  if (options_.headless)
+    headlessSize_ = size;
+  else
+    SDL_SetWindowSize(window_, size.x, size.y);
 }
 
 GlDisplay::~GlDisplay() {
+  if (watching_) SDL_DelEventWatch(&GlDisplay::WatchEvent, this);
   if (context_) {
     MakeCurrent();
     target_.reset();
@@ -92,18 +113,19 @@ bool GlDisplay::PumpEvents(const std::function<void(const SDL_Event&)>& onEvent)
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
     if (onEvent) onEvent(e);
   }
+  NotifyIfResized();
   return !closed_;
 }
 
 Vec2i GlDisplay::DrawableSize() const {
-  if (options_.headless) return Vec2i(options_.width, options_.height);
+  if (options_.headless) return headlessSize_;
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);
   return Vec2i(w, h);
 }
 
 Vec2i GlDisplay::WindowSize() const {
-  if (options_.headless) return Vec2i(options_.width, options_.height);
+  if (options_.headless) return headlessSize_;
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
   return Vec2i(w, h);

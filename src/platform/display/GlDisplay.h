@@ -24,9 +24,11 @@ class GlDisplay : public Display {
   void BeginFrame() override;
   void Present() override;
   bool ReadPixels(std::vector<std::uint8_t>& rgba, int& w, int& h) override;
+  void Resize(Vec2i windowSize) override;
 
  private:
   void MakeCurrent();
+  static int WatchEvent(void* self, SDL_Event* e);
 
   Options options_;
   SDL_Window* window_ = nullptr;
@@ -34,6 +36,8 @@ class GlDisplay : public Display {
   std::unique_ptr<FrameTarget> target_;
   bool closed_ = false;
   bool videoInit_ = false;
+  bool watching_ = false;
+  Vec2i headlessSize_;
 };
 
 }  // namespace platform

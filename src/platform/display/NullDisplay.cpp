@@ -14,14 +14,20 @@ NullDisplay::~NullDisplay() {
 }
 
 bool NullDisplay::PumpEvents(const std::function<void(const SDL_Event&)>& onEvent) {
-  if (!eventsInit_) return !closed_;
+  if (!eventsInit_) {
+    NotifyIfResized();
+    return !closed_;
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) closed_ = true;
     if (onEvent) onEvent(e);
   }
+  NotifyIfResized();
   return !closed_;
 }
+
+void NullDisplay::Resize(Vec2i size) { size_ = glm::clamp(size, Vec2i(1, 1), Vec2i(16384, 16384)); }
 
 bool NullDisplay::ReadPixels(std::vector<std::uint8_t>& rgba, int& w, int& h) {
   rgba.clear();

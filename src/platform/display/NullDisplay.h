@@ -18,6 +18,7 @@ class NullDisplay : public Display {
   void BeginFrame() override {}
   void Present() override {}
   bool ReadPixels(std::vector<std::uint8_t>& rgba, int& w, int& h) override;
+  void Resize(Vec2i windowSize) override;
 
  private:
   Vec2i size_;

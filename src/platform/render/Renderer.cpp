@@ -279,11 +279,13 @@ void Renderer::Render(Scene& scene, Vec2i drawableSize) { impl_->Render(scene, d
 void Renderer::Impl::Render(Scene& scene, Vec2i size) {
   stats = Stats{};
   if (!gl::Available()) return;
-  EnsureGl();
-  size = glm::max(size, Vec2i(1, 1));
-
+  // The caller's target, taken before any of our own framebuffers gets bound.
   GLint target = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+  EnsureGl();
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+  size = glm::max(size, Vec2i(1, 1));
+
   glViewport(0, 0, size.x, size.y);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
