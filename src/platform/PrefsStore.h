@@ -35,6 +35,8 @@ class PrefsStore {
   // `unearth.sqlite3` in the per-user data folder (SDL's pref path, which follows
   // XDG_DATA_HOME); creates the folder. Throws PrefsError when there is none.
   static std::string DefaultPath();
+  // OpenFile(DefaultPath()).
+  static PrefsStore OpenDefault() { return OpenFile(DefaultPath()); }
 
   PrefsStore(PrefsStore&& other) noexcept;
   PrefsStore& operator=(PrefsStore&& other) noexcept;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,8 @@ struct BadTimeline {
   const char* where;   // "name:line"
   const char* reason;  // part of the message
 };
+
+void PrintTo(const BadTimeline& c, std::ostream* os) { *os << testing::PrintToString(std::string(c.text)); }
 
 class PointerTimelineErrors : public testing::TestWithParam<BadTimeline> {};
 

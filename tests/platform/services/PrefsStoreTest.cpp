@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -224,6 +225,8 @@ struct RefusedCase {
   std::function<void(const std::string& path)> make;
   const char* reason;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class PrefsRefusal : public testing::TestWithParam<RefusedCase> {};
 
