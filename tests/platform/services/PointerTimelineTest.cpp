@@ -1,5 +1,6 @@
 #include "platform/input/PointerTimeline.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/Input.h"
+#include "platform/input/SdlPointer.h"
 #include "platform/services/TempDir.h"
 
 using platform::Input;
@@ -165,4 +167,53 @@ TEST(PointerTimeline, FailedWriteKeepsTheOldFile) {
   PointerTimeline second(2, 0.5f);
   EXPECT_THROW(second.Write(path), TimelineError);
   EXPECT_EQ(PointerTimeline::Load(path).Entries(), first.Entries());
+}
+
+TEST(PointerTimeline, LiveSdlInputRecordedAndReplayedGivesTheSameStates) {
+  // Mouse events through the live pointer, recorded as the frame loop does, replayed from the file.
+  auto button = [](bool down, int x, int y) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+  };
+  auto motion = [](int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+  };
+  std::vector<std::vector<SDL_Event>> eventsPerFrame(40);
+  eventsPerFrame[2] = {motion(100, 100), button(true, 100, 100)};
+  for (int f = 3; f < 15; ++f) eventsPerFrame[static_cast<std::size_t>(f)] = {motion(100 + 7 * f, 100 - 3 * f)};
+  eventsPerFrame[15] = {button(false, 190, 60)};
+  eventsPerFrame[20] = {button(true, 30, 500), button(false, 30, 500)};  // a tap between two frames
+  eventsPerFrame[30] = {motion(359, 639)};
+
+  platform::SdlPointer pointer;
+  Input live;
+  PointerTimeline recording(99, 1.0f / 60.0f);
+  std::vector<PointerSample> liveStates;
+  std::vector<std::pair<bool, bool>> liveEdges;
+  for (std::size_t f = 0; f < eventsPerFrame.size(); ++f) {
+    for (const SDL_Event& e : eventsPerFrame[f]) pointer.HandleEvent(e);
+    pointer.BeginFrame(live, {360, 640}, {720, 1280});
+    recording.Append(f + 1, live.Sample());
+    liveStates.push_back(live.Sample());
+    liveEdges.emplace_back(live.PointerDown(), live.PointerUp());
+  }
+
+  const PointerTimeline replay = PointerTimeline::Parse(recording.ToText(), "recorded");
+  Input replayed;
+  int downs = 0;
+  for (std::size_t f = 0; f < eventsPerFrame.size(); ++f) {
+    replayed.BeginFrame(replay.SampleAt(f + 1));
+    ASSERT_EQ(replayed.Sample(), liveStates[f]) << "frame " << f + 1;
+    ASSERT_EQ(std::make_pair(replayed.PointerDown(), replayed.PointerUp()), liveEdges[f]) << "frame " << f + 1;
+    downs += replayed.PointerDown() ? 1 : 0;
+  }
+  EXPECT_EQ(downs, 2);  // the drag and the tap
 }
