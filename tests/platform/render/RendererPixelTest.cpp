@@ -1,0 +1,221 @@
+#include <cmath>
+
+#include "RenderTestSupport.h"
+#include "platform/render/Light.h"
+
+using namespace rendertest;
+
+namespace {
+constexpr int kBgR = 20, kBgG = 40, kBgB = 200;
+
+bool IsBackground(const Pixel& p) { return Near(p, kBgR, kBgG, kBgB); }
+
+Light* AddLight(OffscreenScene& s, LightType type, const Vec3& at, const Vec3& direction) {
+  SceneObject* o = s.scene->CreateObject("light");
+  o->SetPosition(at);
+  o->SetRotation(math::LookRotation(direction));
+  auto* l = o->AddComponent<Light>();
+  l->type = type;
+  return l;
+}
+
+std::shared_ptr<Material> Shaded(Rgba8 c, Shading shading) {
+  auto m = OffscreenScene::Unlit(c);
+  m->shading = shading;
+  return m;
+}
+
+// Mean brightness of a small square of the frame around (x, y from the top).
+float Brightness(const Frame& f, int x, int y) {
+  float sum = 0;
+  int n = 0;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      const Pixel p = f.At(x + dx, y + dy);
+      sum += static_cast<float>(p.r + p.g + p.b) / 3.0f;
+      ++n;
+    }
+  return sum / static_cast<float>(n);
+}
+}  // namespace
+
+TEST(RendererPixelTest, RedUnlitCubeCoversTheCentreAndNotTheCorners) {
+  OffscreenScene s;
+  s.AddCube(Vec3(0), OffscreenScene::Unlit(Rgba8{255, 0, 0, 255}));
+  const Frame f = s.Draw();
+  ASSERT_EQ(f.width, 64);
+  ASSERT_EQ(f.height, 64);
+  EXPECT_TRUE(IsNear(f.At(32, 32), 255, 0, 0));
+  for (auto [x, y] : {std::pair{1, 1}, {62, 1}, {1, 62}, {62, 62}}) EXPECT_TRUE(IsNear(f.At(x, y), kBgR, kBgG, kBgB));
+}
+
+TEST(RendererPixelTest, PicturesComeOutRightWayUpAndNotMirrored) {
+  // World up is the top of the picture, world right (+x, camera looking along +z) its right.
+  struct Case {
+    Vec3 at;
+    int x, y;  // where it must show, from the top left
+  } cases[] = {{{0, 1.2f, 0}, 32, 16}, {{0, -1.2f, 0}, 32, 48}, {{1.2f, 0, 0}, 48, 32}, {{-1.2f, 0, 0}, 16, 32}};
+  for (const Case& c : cases) {
+    OffscreenScene s;
+    s.AddCube(c.at, OffscreenScene::Unlit(Rgba8{255, 0, 0, 255}), 0.8f);
+    const Frame f = s.Draw();
+    EXPECT_TRUE(IsNear(f.At(c.x, c.y), 255, 0, 0)) << "cube at " << c.at.x << ", " << c.at.y;
+    EXPECT_TRUE(IsBackground(f.At(64 - c.x, 64 - c.y))) << "mirror of the cube at " << c.at.x << ", " << c.at.y;
+  }
+}
+
+TEST(RendererPixelTest, CulledObjectsCostNoInstances) {
+  OffscreenScene s;
+  auto red = OffscreenScene::Unlit(Rgba8{255, 0, 0, 255});
+  s.AddCube(Vec3(0), red, 0.5f);
+  // Behind the camera, past the far plane, far off each side: none can be seen.
+  const Vec3 hidden[] = {{0, 0, -10}, {0, 0, 2000}, {40, 0, 0}, {-40, 0, 0}, {0, 40, 0}, {0, -40, 0}};
+  for (const Vec3& p : hidden) s.AddCube(p, red);
+  // Straddling the left edge of the view: partly seen, so drawn.
+  s.AddCube(Vec3(-3.1f, 0, 0), red);
+  const Frame f = s.Draw();
+  const auto& st = s.renderer->LastStats();
+  EXPECT_EQ(st.instances, 2);
+  EXPECT_EQ(st.culled, 6);
+  EXPECT_TRUE(IsNear(f.At(0, 32), 255, 0, 0));
+}
+
+TEST(RendererPixelTest, CubesSharingMeshAndMaterialAreOneInstancedDraw) {
+  for (int n : {1, 50, 3000}) {
+    OffscreenScene s;
+    auto red = OffscreenScene::Unlit(Rgba8{255, 0, 0, 255});
+    auto green = OffscreenScene::Unlit(Rgba8{0, 255, 0, 255});
+    const int side = static_cast<int>(std::ceil(std::cbrt(static_cast<double>(n))));
+    for (int i = 0; i < n; ++i) {
+      const Vec3 p(i % side, (i / side) % side, i / (side * side));
+      s.AddCube((p - Vec3(side - 1) * 0.5f) * (2.0f / static_cast<float>(side)), i % 2 ? green : red,
+                1.5f / static_cast<float>(side));
+    }
+    s.Draw();
+    const auto& st = s.renderer->LastStats();
+    EXPECT_EQ(st.instances, n);
+    EXPECT_EQ(st.batches, n == 1 ? 1 : 2) << n << " cubes";
+    EXPECT_EQ(st.drawCalls, st.batches) << n << " cubes";
+  }
+}
+
+TEST(RendererPixelTest, WhatIsSwitchedOffDrawsNothing) {
+  enum class Off { Renderer, Object, Layer, NoMaterial };
+  for (Off off : {Off::Renderer, Off::Object, Off::Layer, Off::NoMaterial}) {
+    OffscreenScene s;
+    MeshRenderer* r = s.AddCube(Vec3(0), OffscreenScene::Unlit(Rgba8{255, 0, 0, 255}));
+    switch (off) {
+      case Off::Renderer: r->SetEnabled(false); break;
+      case Off::Object: r->Object().SetActive(false); break;
+      case Off::Layer:
+        r->Object().SetLayer(5);
+        s.camera->cullingMask = ~(1u << 5);
+        break;
+      case Off::NoMaterial: r->SetMaterial(nullptr); break;
+    }
+    const Frame f = s.Draw();
+    EXPECT_TRUE(IsBackground(f.At(32, 32))) << static_cast<int>(off);
+    EXPECT_EQ(s.renderer->LastStats().instances, 0) << static_cast<int>(off);
+    EXPECT_EQ(s.renderer->LastStats().drawCalls, 0) << static_cast<int>(off);
+  }
+}
+
+TEST(RendererPixelTest, TintMultipliesTheMaterialColour) {
+  OffscreenScene s;
+  MeshRenderer* r = s.AddCube(Vec3(0), OffscreenScene::Unlit(Rgba8{255, 255, 255, 255}));
+  r->tint = Vec4(1.0f, 0.5f, 0.0f, 1.0f);
+  EXPECT_TRUE(IsNear(s.Draw().At(32, 32), 255, 128, 0));
+}
+
+TEST(RendererPixelTest, FaceTowardTheLightIsBrighterThanTheFaceAway) {
+  for (Shading shading : {Shading::Lit, Shading::Toon}) {
+    OffscreenScene s;
+    // Seen from the front-left and above: left, front and top faces show.
+    s.cameraObject->SetPosition(Vec3(-3.0f, 3.0f, -4.0f));
+    s.cameraObject->SetRotation(math::LookRotation(-s.cameraObject->Position()));
+    s.AddCube(Vec3(0), Shaded(Rgba8{200, 200, 200, 255}, shading), 2.0f);
+    AddLight(s, LightType::Directional, Vec3(0), Vec3(1.0f, 0.0f, 0.0f))->shadows = false;  // shines from -x
+    const Frame lit = s.Draw();
+    const Camera& cam = *s.camera;
+    // Centres of the left (-x) face, lit, and the front (-z) face, side-on to the light.
+    const Vec3 left = cam.WorldToScreenPoint(Vec3(-1.0f, 0.0f, 0.0f));
+    const Vec3 front = cam.WorldToScreenPoint(Vec3(0.0f, 0.0f, -1.0f));
+    const float bl = Brightness(lit, static_cast<int>(left.x), 63 - static_cast<int>(left.y));
+    const float bf = Brightness(lit, static_cast<int>(front.x), 63 - static_cast<int>(front.y));
+    EXPECT_GT(bl, bf + 30.0f) << "shading " << static_cast<int>(shading);
+  }
+}
+
+TEST(RendererPixelTest, SpotLightBrightensInsideItsConeOnly) {
+  OffscreenScene s;
+  // A wall facing the camera, the spot shining straight at its left half.
+  s.AddCube(Vec3(0, 0, 1.0f), Shaded(Rgba8{200, 200, 200, 255}, Shading::Lit), 1.0f)->Object().SetLocalScale(
+      Vec3(8.0f, 8.0f, 0.2f));
+  Light* spot = AddLight(s, LightType::Spot, Vec3(-1.2f, 0, -1.0f), Vec3(0, 0, 1));
+  spot->spotAngle = 30.0f;
+  spot->range = 10.0f;
+  spot->intensity = 2.0f;
+  const Frame f = s.Draw();
+  const Vec3 inCone = s.camera->WorldToScreenPoint(Vec3(-1.2f, 0, 0.9f));
+  const Vec3 outside = s.camera->WorldToScreenPoint(Vec3(1.5f, 0, 0.9f));
+  const float bi = Brightness(f, static_cast<int>(inCone.x), 63 - static_cast<int>(inCone.y));
+  const float bo = Brightness(f, static_cast<int>(outside.x), 63 - static_cast<int>(outside.y));
+  EXPECT_GT(bi, bo + 40.0f);
+}
+
+TEST(RendererPixelTest, DirectionalLightCastsShadowsOnTheGround) {
+  for (bool shadows : {true, false}) {
+    OffscreenScene s;
+    s.cameraObject->SetPosition(Vec3(0, 6, 0));
+    s.cameraObject->SetRotation(math::LookRotation(Vec3(0, -1, 0), Vec3(0, 0, 1)));
+    // Ground below, a small block over its left part; the light slants down to +x, so
+    // the block's shadow falls beside it, where the camera sees the ground.
+    s.AddCube(Vec3(0, -1, 0), Shaded(Rgba8{150, 150, 150, 255}, Shading::Lit))->Object().SetLocalScale(
+        Vec3(10.0f, 0.2f, 10.0f));
+    s.AddCube(Vec3(-1.0f, 0.5f, 0), Shaded(Rgba8{150, 150, 150, 255}, Shading::Lit), 0.8f);
+    Light* sun = AddLight(s, LightType::Directional, Vec3(0), Vec3(1.0f, -1.0f, 0.0f));
+    sun->shadows = shadows;
+    const Frame f = s.Draw();
+    const Vec3 shaded = s.camera->WorldToScreenPoint(Vec3(0.4f, -0.9f, 0.0f));
+    const Vec3 open = s.camera->WorldToScreenPoint(Vec3(0.4f, -0.9f, 2.0f));
+    const float bs = Brightness(f, static_cast<int>(shaded.x), 63 - static_cast<int>(shaded.y));
+    const float bo = Brightness(f, static_cast<int>(open.x), 63 - static_cast<int>(open.y));
+    if (shadows) {
+      EXPECT_LT(bs, bo - 30.0f);
+      EXPECT_GT(s.renderer->LastStats().shadowCasters, 0);
+    } else {
+      EXPECT_NEAR(bs, bo, 4.0f);
+      EXPECT_EQ(s.renderer->LastStats().shadowCasters, 0);
+    }
+  }
+}
+
+TEST(RendererPixelTest, GradientBackgroundRunsFromTopToBottomColour) {
+  OffscreenScene s;
+  s.camera->gradientBackground = true;
+  s.camera->background = Rgba8{250, 20, 20, 255};
+  s.camera->backgroundBottom = Rgba8{20, 20, 250, 255};
+  const Frame f = s.Draw();
+  EXPECT_TRUE(IsNear(f.At(32, 0), 250, 20, 20, 16));
+  EXPECT_TRUE(IsNear(f.At(32, 63), 20, 20, 250, 16));
+  EXPECT_TRUE(IsNear(f.At(32, 32), 135, 20, 135, 20));
+}
+
+TEST(RendererPixelTest, TransparentMaterialBlendsOverWhatIsBehind) {
+  OffscreenScene s;
+  auto glass = OffscreenScene::Unlit(Rgba8{255, 0, 0, 128});
+  glass->transparent = true;
+  s.AddCube(Vec3(0, 0, 0), glass, 1.0f);
+  // An opaque green cube behind it, drawn first whatever the order of creation.
+  s.AddCube(Vec3(0, 0, 3.0f), OffscreenScene::Unlit(Rgba8{0, 255, 0, 255}), 3.0f);
+  const Frame f = s.Draw();
+  EXPECT_TRUE(IsNear(f.At(32, 32), 128, 127, 0, 16));
+}
+
+TEST(RendererPixelTest, FrameWithoutCameraIsBlackAndDoesNotThrow) {
+  OffscreenScene s;
+  s.AddCube(Vec3(0), OffscreenScene::Unlit(Rgba8{255, 0, 0, 255}));
+  s.cameraObject->SetActive(false);
+  const Frame f = s.Draw();
+  EXPECT_TRUE(IsNear(f.At(32, 32), 0, 0, 0, 2));
+}
