@@ -58,7 +58,8 @@ class PhysicsWorld {
   std::vector<RaycastHit> SphereCastAll(const Ray& ray, float radius, float maxDistance = -1.0f,
                                         LayerMask mask = kDefaultRayMask);
 
-  // Counts for tests and benchmarks.
+  // Counts for tests and benchmarks: broadphase entries, and rigid bodies taking part
+  // in the simulation (registered on active objects with a collider).
   std::size_t CollisionObjectCount() const;
   std::size_t RigidbodyCount() const;
 
@@ -71,6 +72,7 @@ class PhysicsWorld {
   void MarkDirty(BoxCollider* c);
   void Register(Rigidbody* b);
   void Unregister(Rigidbody* b);
+  void MarkDirty(Rigidbody* b);
 
   struct Impl;
   Impl& GetImpl() { return *impl_; }

@@ -8,6 +8,8 @@
 
 namespace platform {
 
+class FieldReader;
+
 class Rigidbody : public Component {
  public:
   using RequiredComponents = Requires<BoxCollider>;
@@ -20,9 +22,12 @@ class Rigidbody : public Component {
   void SetVelocity(const Vec3& v);
   bool IsSleeping() const;
 
+  // Content fields: mass, useGravity.
+  void Load(FieldReader& r);
   void OnCreate() override;
   void OnDestroyed() override;
   void OnOwnTransformChanged() override;
+  void OnHierarchyChanged() override;
   void OnActiveChanged(bool active) override;
 
   int slot = -1;  // physics world bookkeeping

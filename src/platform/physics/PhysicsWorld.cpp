@@ -1,0 +1,1022 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorldImpl.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace platform {
+
+namespace {
+
+using Impl = PhysicsWorld::Impl;
+
+// Below this a box degenerates in Bullet's convex tests; shrinking cubes get here.
+constexpr float kMinHalfExtent = 1e-4f;
+constexpr float kStaticFriction = 0.5f;
+constexpr float kStaticRestitution = 0.5f;
+constexpr float kBodyFriction = 0.5f;
+constexpr float kBodyRestitution = 0.3f;
+constexpr float kMinMass = 1e-3f;
+
+Vec3 Abs(const Vec3& v) { return Vec3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); }
+
+// Statics pair with bodies only; triggers pair with nothing (they only answer queries).
+void FilterFor(bool trigger, int& group, int& mask) {
+  if (trigger) {
+    group = btBroadphaseProxy::SensorTrigger;
+    mask = 0;
+  } else {
+    group = btBroadphaseProxy::StaticFilter;
+    mask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
+  }
+}
+
+void SetTriggerFlag(btCollisionObject& o, bool trigger) {
+  int f = o.getCollisionFlags();
+  if (trigger)
+    f |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  else
+    f &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  o.setCollisionFlags(f);
+}
+
+// Layer masks replace Bullet's group filter for pairs too, except that a body never
+// touches the compound of its own object's children.
+struct PairFilter : btOverlapFilterCallback {
+  explicit PairFilter(const Impl& i) : impl(i) {}
+  const Impl& impl;
+
+  bool OwnChildren(const btCollisionObject* body, const btCollisionObject* chunk) const {
+    if (body->getUserIndex2() != Impl::kBodyTag || chunk->getUserIndex2() != Impl::kChunkTag)
+      return false;
+    const int slot = body->getUserIndex();
+    if (slot < 0 || !impl.colliders[slot].collider) return false;
+    const auto* c = static_cast<const Impl::Chunk*>(chunk->getUserPointer());
+    return c->group->Parent() == &impl.colliders[slot].collider->Object();
+  }
+
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+      return false;
+    const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    return !OwnChildren(a, b) && !OwnChildren(b, a);
+  }
+};
+
+struct RayCallback : btCollisionWorld::RayResultCallback {
+  RayCallback(const Impl& i, LayerMask m, const btVector3& f) : impl(i), mask(m), from(f) {}
+  const Impl& impl;
+  LayerMask mask;
+  btVector3 from;
+  int slot = -1;
+  btVector3 normal{0, 0, 0};
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return impl.ObjectAllowed(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask);
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    const int s = impl.SlotOfObject(r.m_collisionObject, child);
+    // Bullet already skips the box a ray starts in; the explicit test makes it a promise.
+    if (s < 0 || !impl.LayerAllowed(s, mask) || impl.ContainsPoint(s, from))
+      return m_closestHitFraction;
+    slot = s;
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    return r.m_hitFraction;
+  }
+};
+
+struct ContactCallback : btCollisionWorld::ContactResultCallback {
+  ContactCallback(Impl& i, LayerMask m, const btCollisionObject* p) : impl(i), mask(m), probe(p) {}
+  Impl& impl;
+  LayerMask mask;
+  const btCollisionObject* probe;
+  std::vector<int> slots;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return impl.ObjectAllowed(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask);
+  }
+
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                           const btCollisionObjectWrapper* w1, int, int index1) override {
+    // Closest-point algorithms report near misses too; only real overlaps count.
+    if (!(cp.getDistance() < 0)) return 0;
+    const bool probeIsFirst = w0->getCollisionObject() == probe;
+    const btCollisionObjectWrapper* other = probeIsFirst ? w1 : w0;
+    const int index = other->m_index >= 0 ? other->m_index : (probeIsFirst ? index1 : index0);
+    const int s = impl.SlotOfObject(other->getCollisionObject(), index);
+    if (s < 0 || !impl.LayerAllowed(s, mask)) return 0;
+    auto& rec = impl.colliders[s];
+    if (rec.seen == impl.queryStamp) return 0;
+    rec.seen = impl.queryStamp;
+    slots.push_back(s);
+    return 0;
+  }
+};
+
+struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+  struct Hit {
+    int slot;
+    float fraction;
+    btVector3 point;
+    btVector3 normal;
+  };
+  SweepCallback(Impl& i, LayerMask m) : impl(i), mask(m) {}
+  Impl& impl;
+  LayerMask mask;
+  std::vector<Hit> hits;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return impl.ObjectAllowed(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask);
+  }
+
+  // Records every hit and leaves m_closestHitFraction alone, so the sweep goes on.
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    const int s = impl.SlotOfObject(r.m_hitCollisionObject, child);
+    if (s < 0 || !impl.LayerAllowed(s, mask)) return m_closestHitFraction;
+    const btVector3 n = normalInWorldSpace
+                            ? r.m_hitNormalLocal
+                            : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    auto& rec = impl.colliders[s];
+    if (rec.seen != impl.queryStamp) {
+      rec.seen = impl.queryStamp;
+      hits.push_back({s, static_cast<float>(r.m_hitFraction), r.m_hitPointLocal, n});
+    } else {
+      for (auto& h : hits)
+        if (h.slot == s && r.m_hitFraction < h.fraction) h = {s, static_cast<float>(r.m_hitFraction), r.m_hitPointLocal, n};
+    }
+    return m_closestHitFraction;
+  }
+};
+
+bool UnitDirection(const Vec3& d, btVector3& out) {
+  if (!math::IsFinite(d)) return false;
+  const float len = glm::length(d);
+  if (!(len > 1e-12f)) return false;
+  out = ToBt(d / len);
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Impl: construction and registration
+
+Impl::Impl(PhysicsWorld& o) : owner(o) {
+  config = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+  broadphase = std::make_unique<btDbvtBroadphase>();
+  solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                    config.get());
+  world->setGravity(ToBt(owner.gravity));
+  // Statics sleep and we refresh what moved ourselves; otherwise every step touches all.
+  world->setForceUpdateAllAabbs(false);
+  pairFilter = std::make_unique<PairFilter>(*this);
+  world->getPairCache()->setOverlapFilterCallback(pairFilter.get());
+}
+
+Impl::~Impl() { Release(); }
+
+void Impl::Release() {
+  if (released) return;
+  released = true;
+  for (auto& b : bodies) {
+    if (b.inWorld) world->removeRigidBody(b.body.get());
+    b.inWorld = false;
+    if (b.rb) b.rb->slot = -1;
+  }
+  for (auto& r : colliders) {
+    if (r.single) world->removeCollisionObject(r.single.get());
+    if (r.collider) r.collider->slot = -1;
+  }
+  for (auto& g : groups)
+    for (auto& c : g->chunks)
+      if (c->inWorld) world->removeCollisionObject(&c->object);
+  bodies.clear();
+  groups.clear();
+  groupByKey.clear();
+  dirtyChunks.clear();
+  colliders.clear();
+  dirty.clear();
+  dirtyBodies.clear();
+  bodiesInWorld = 0;
+  liveBodies = 0;
+}
+
+void Impl::Register(BoxCollider* c) {
+  if (released || c->slot >= 0) return;
+  int slot;
+  if (!freeColliders.empty()) {
+    slot = freeColliders.back();
+    freeColliders.pop_back();
+  } else {
+    slot = static_cast<int>(colliders.size());
+    colliders.emplace_back();
+  }
+  ColliderRec& r = colliders[slot];
+  r = ColliderRec{};
+  r.collider = c;
+  r.shape = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
+  r.shape->setUserIndex(slot);
+  r.serial = nextSerial++;
+  c->slot = slot;
+  if (auto* rb = c->Object().GetComponent<Rigidbody>(); rb && rb->slot >= 0 && bodies[rb->slot].collider < 0)
+    Link(slot, rb->slot);
+  MarkDirty(c);
+}
+
+void Impl::Link(int slot, int body) {
+  colliders[slot].body = body;
+  bodies[body].collider = slot;
+  MarkDirty(colliders[slot].collider);
+  MarkDirty(bodies[body].rb);
+}
+
+void Impl::Unregister(BoxCollider* c) {
+  if (released || c->slot < 0) return;
+  const int slot = c->slot;
+  Leave(slot);
+  ColliderRec& r = colliders[slot];
+  const int body = r.body;
+  if (body >= 0) {
+    bodies[body].collider = -1;
+    r.body = -1;
+  }
+  r.shape.reset();
+  r.single.reset();
+  r.collider = nullptr;
+  r.dirty = false;
+  c->slot = -1;
+  freeColliders.push_back(slot);
+  // Another collider on the object can take over as the body's shape.
+  if (body >= 0 && bodies[body].rb)
+    for (auto& comp : bodies[body].rb->Object().Components())
+      if (auto* other = dynamic_cast<BoxCollider*>(comp.get());
+          other && other != c && !other->IsDestroyed() && other->slot >= 0 && colliders[other->slot].body < 0) {
+        Link(other->slot, body);
+        break;
+      }
+}
+
+void Impl::MarkDirty(BoxCollider* c) {
+  if (released || !c || c->slot < 0) return;
+  ColliderRec& r = colliders[c->slot];
+  // Our own pose writes into a body's object change nothing here.
+  if (r.place == Place::Body && r.body >= 0 && bodies[r.body].rb && bodies[r.body].rb->writingPose) return;
+  if (!r.dirty) {
+    r.dirty = true;
+    dirty.push_back(c->slot);
+  }
+}
+
+void Impl::Register(Rigidbody* b) {
+  if (released || b->slot >= 0) return;
+  int slot;
+  if (!freeBodies.empty()) {
+    slot = freeBodies.back();
+    freeBodies.pop_back();
+  } else {
+    slot = static_cast<int>(bodies.size());
+    bodies.emplace_back();
+  }
+  BodyRec& rec = bodies[slot];
+  rec = BodyRec{};
+  rec.rb = b;
+  rec.mass = std::max(b->mass, kMinMass);
+  btRigidBody::btRigidBodyConstructionInfo info(rec.mass, nullptr, nullptr);
+  info.m_friction = kBodyFriction;
+  info.m_restitution = kBodyRestitution;
+  rec.body = std::make_unique<btRigidBody>(info);
+  rec.body->setUserIndex(-1);
+  rec.body->setUserIndex2(kBodyTag);
+  b->slot = slot;
+  ++liveBodies;
+  for (auto& comp : b->Object().Components())
+    if (auto* c = dynamic_cast<BoxCollider*>(comp.get());
+        c && !c->IsDestroyed() && c->slot >= 0 && colliders[c->slot].body < 0) {
+      Link(c->slot, slot);
+      break;
+    }
+  MarkDirty(b);
+}
+
+void Impl::Unregister(Rigidbody* b) {
+  if (released || b->slot < 0) return;
+  const int slot = b->slot;
+  const int c = bodies[slot].collider;
+  if (c >= 0) {
+    Leave(c);
+    colliders[c].body = -1;
+    bodies[slot].collider = -1;
+    MarkDirty(colliders[c].collider);  // back among the statics
+  }
+  BodyRec& rec = bodies[slot];
+  if (rec.inWorld) {
+    world->removeRigidBody(rec.body.get());
+    rec.inWorld = false;
+    --bodiesInWorld;
+  }
+  rec.body.reset();
+  rec.rb = nullptr;
+  rec.dirty = false;
+  b->slot = -1;
+  --liveBodies;
+  freeBodies.push_back(slot);
+}
+
+void Impl::MarkDirty(Rigidbody* b) {
+  if (released || !b || b->slot < 0 || b->writingPose) return;
+  BodyRec& rec = bodies[b->slot];
+  if (!rec.dirty) {
+    rec.dirty = true;
+    dirtyBodies.push_back(b->slot);
+  }
+}
+
+btRigidBody* Impl::BodyOf(const Rigidbody* b) const {
+  if (released || !b || b->slot < 0) return nullptr;
+  return bodies[b->slot].body.get();
+}
+
+// ---------------------------------------------------------------------------------------
+// Placement of colliders
+
+Impl::Place Impl::Desired(const ColliderRec& r, SceneObject** parent) const {
+  const BoxCollider* c = r.collider;
+  const SceneObject& o = c->Object();
+  if (c->IsDestroyed() || o.IsDestroyed() || !c->Enabled() || !o.ActiveInHierarchy()) return Place::None;
+  if (r.body >= 0) return Place::Body;
+  *parent = o.Parent();
+  return *parent ? Place::Chunk : Place::Single;
+}
+
+void Impl::Apply(int slot) {
+  SceneObject* parent = nullptr;
+  ColliderRec& r = colliders[slot];
+  const Place want = Desired(r, &parent);
+  const bool trigger = r.collider->IsTrigger();
+  bool same = want == r.place;
+  if (same && want == Place::Chunk) same = r.chunk->group->Parent() == parent && r.chunk->trigger == trigger;
+  if (same && want == Place::Single) same = r.trigger == trigger;
+  if (same) {
+    UpdateInPlace(slot);
+    return;
+  }
+  Leave(slot);
+  switch (want) {
+    case Place::None: break;
+    case Place::Single: EnterSingle(slot); break;
+    case Place::Chunk: EnterChunk(slot, parent); break;
+    case Place::Body: EnterBody(slot); break;
+  }
+}
+
+void Impl::Leave(int slot) {
+  ColliderRec& r = colliders[slot];
+  switch (r.place) {
+    case Place::None: break;
+    case Place::Single:
+      world->removeCollisionObject(r.single.get());
+      r.single.reset();
+      break;
+    case Place::Chunk: {
+      Chunk* c = r.chunk;
+      const int i = r.child;
+      const int last = c->shape.getNumChildShapes() - 1;
+      // Bullet moves the last child into the gap: keep its record in step.
+      c->shape.removeChildShapeByIndex(i);
+      if (i != last) colliders[c->shape.getChildShape(i)->getUserIndex()].child = i;
+      c->shrunk = true;
+      QueueChunk(c);
+      r.chunk = nullptr;
+      r.child = -1;
+      break;
+    }
+    case Place::Body: {
+      BodyRec& b = bodies[r.body];
+      if (b.inWorld) {
+        world->removeRigidBody(b.body.get());
+        b.inWorld = false;
+        --bodiesInWorld;
+      }
+      b.body->setLinearVelocity(btVector3(0, 0, 0));
+      b.body->setAngularVelocity(btVector3(0, 0, 0));
+      b.body->setCollisionShape(nullptr);
+      b.body->setUserIndex(-1);
+      break;
+    }
+  }
+  r.place = Place::None;
+}
+
+bool Impl::ResizeShape(ColliderRec& r, const Vec3& lossyScale) {
+  const Vec3 size = Abs(r.collider->Size() * lossyScale) * 0.5f;
+  const btVector3 half(std::max(size.x, kMinHalfExtent), std::max(size.y, kMinHalfExtent),
+                       std::max(size.z, kMinHalfExtent));
+  if (half == r.half) return false;
+  // Bullet's own rule for small boxes: the margin never exceeds a tenth of the extent.
+  const btScalar margin = std::min<btScalar>(0.04f, 0.1f * half[half.minAxis()]);
+  r.shape->setMargin(margin);
+  r.shape->setImplicitShapeDimensions(half - btVector3(margin, margin, margin));
+  r.half = half;
+  return true;
+}
+
+btTransform Impl::ChildTransform(const ColliderRec& r, const Vec3& parentScale) const {
+  const SceneObject& o = r.collider->Object();
+  const Quat& lr = o.LocalRotation();
+  const Vec3 origin = parentScale * (o.LocalPosition() + lr * (o.LocalScale() * r.collider->Center()));
+  return btTransform(ToBt(lr), ToBt(origin));
+}
+
+btTransform Impl::ObjectTransform(const ColliderRec& r) const {
+  const SceneObject& o = r.collider->Object();
+  const Quat rot = o.Rotation();
+  const Vec3 origin = o.Position() + rot * (o.LossyScale() * r.collider->Center());
+  return btTransform(ToBt(rot), ToBt(origin));
+}
+
+void Impl::EnterSingle(int slot) {
+  ColliderRec& r = colliders[slot];
+  const bool trigger = r.collider->IsTrigger();
+  ResizeShape(r, r.collider->Object().LossyScale());
+  auto o = std::make_unique<btCollisionObject>();
+  o->setCollisionShape(r.shape.get());
+  o->setWorldTransform(ObjectTransform(r));
+  o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+  SetTriggerFlag(*o, trigger);
+  o->setUserIndex(slot);
+  o->setUserIndex2(kSingleTag);
+  o->setFriction(kStaticFriction);
+  o->setRestitution(kStaticRestitution);
+  o->setActivationState(ISLAND_SLEEPING);
+  int group, mask;
+  FilterFor(trigger, group, mask);
+  world->addCollisionObject(o.get(), group, mask);
+  r.single = std::move(o);
+  r.trigger = trigger;
+  r.place = Place::Single;
+  r.movedStep = stepCount;
+  chunksMoved = true;
+}
+
+Impl::Group* Impl::GroupFor(SceneObject* parent) {
+  const void* key = parent->Anchor().get();
+  if (auto it = groupByKey.find(key); it != groupByKey.end()) return it->second;
+  auto g = std::make_unique<Group>();
+  g->parent = parent->Anchor();
+  g->version = parent->WorldVersion();
+  g->scale = parent->LossyScale();
+  Group* raw = g.get();
+  groups.push_back(std::move(g));
+  groupByKey.emplace(key, raw);
+  return raw;
+}
+
+Impl::Chunk* Impl::OpenChunk(Group* g, bool trigger) {
+  for (auto& c : g->chunks)
+    if (c->trigger == trigger && c->shape.getNumChildShapes() < kChunkCapacity) return c.get();
+  auto c = std::make_unique<Chunk>();
+  c->group = g;
+  c->trigger = trigger;
+  c->object.setCollisionShape(&c->shape);
+  c->object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+  SetTriggerFlag(c->object, trigger);
+  c->object.setUserPointer(c.get());
+  c->object.setUserIndex(-1);
+  c->object.setUserIndex2(kChunkTag);
+  c->object.setFriction(kStaticFriction);
+  c->object.setRestitution(kStaticRestitution);
+  c->object.setActivationState(ISLAND_SLEEPING);
+  Chunk* raw = c.get();
+  g->chunks.push_back(std::move(c));
+  SetChunkPose(*raw, *g->Parent());
+  return raw;
+}
+
+void Impl::SetChunkPose(Chunk& c, const SceneObject& parent) {
+  c.object.setWorldTransform(btTransform(ToBt(parent.Rotation()), ToBt(parent.Position())));
+  c.movedStep = stepCount;
+  chunksMoved = true;
+  QueueChunk(&c);
+}
+
+void Impl::QueueChunk(Chunk* c) {
+  if (c->queued) return;
+  c->queued = true;
+  dirtyChunks.push_back(c);
+}
+
+void Impl::EnterChunk(int slot, SceneObject* parent) {
+  ColliderRec& r = colliders[slot];
+  Group* g = GroupFor(parent);
+  Chunk* c = OpenChunk(g, r.collider->IsTrigger());
+  ResizeShape(r, r.collider->Object().LossyScale());
+  c->shape.addChildShape(ChildTransform(r, g->scale), r.shape.get());
+  r.chunk = c;
+  r.child = c->shape.getNumChildShapes() - 1;
+  r.trigger = c->trigger;
+  r.place = Place::Chunk;
+  ++c->addedSinceOptimize;
+  QueueChunk(c);
+}
+
+void Impl::EnterBody(int slot) {
+  ColliderRec& r = colliders[slot];
+  BodyRec& b = bodies[r.body];
+  const SceneObject& o = r.collider->Object();
+  ResizeShape(r, o.LossyScale());
+  b.body->setCollisionShape(r.shape.get());
+  b.body->setUserIndex(slot);
+  ApplyMass(b, r);
+  r.trigger = r.collider->IsTrigger();
+  SetTriggerFlag(*b.body, r.trigger);
+  b.offset = o.LossyScale() * r.collider->Center();
+  const btTransform t = ObjectTransform(r);
+  b.body->setWorldTransform(t);
+  b.body->setInterpolationWorldTransform(t);
+  world->addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  b.body->activate(true);
+  b.inWorld = true;
+  ++bodiesInWorld;
+  r.place = Place::Body;
+  RememberWrite(b);
+}
+
+void Impl::ApplyMass(BodyRec& b, const ColliderRec& r) {
+  const Rigidbody& rb = *b.rb;
+  const float mass = std::max(rb.mass, kMinMass);
+  btVector3 inertia(0, 0, 0);
+  r.shape->calculateLocalInertia(mass, inertia);
+  b.body->setMassProps(mass, inertia);
+  b.body->updateInertiaTensor();
+  b.mass = rb.mass;
+  int flags = b.body->getFlags();
+  if (rb.useGravity) {
+    b.body->setFlags(flags & ~BT_DISABLE_WORLD_GRAVITY);
+    b.body->setGravity(world->getGravity());
+  } else {
+    b.body->setFlags(flags | BT_DISABLE_WORLD_GRAVITY);
+    b.body->setGravity(btVector3(0, 0, 0));
+  }
+  b.gravity = rb.useGravity;
+  // Small fast cubes would pass through thin things between steps.
+  const btScalar minHalf = r.half[r.half.minAxis()];
+  b.body->setCcdMotionThreshold(minHalf);
+  b.body->setCcdSweptSphereRadius(minHalf * 0.9f);
+}
+
+void Impl::UpdateInPlace(int slot) {
+  ColliderRec& r = colliders[slot];
+  switch (r.place) {
+    case Place::None: break;
+    case Place::Single:
+      ResizeShape(r, r.collider->Object().LossyScale());
+      r.single->setWorldTransform(ObjectTransform(r));
+      world->updateSingleAabb(r.single.get());
+      r.movedStep = stepCount;
+      chunksMoved = true;
+      break;
+    case Place::Chunk: {
+      Chunk* c = r.chunk;
+      ResizeShape(r, r.collider->Object().LossyScale());
+      c->shape.updateChildTransform(r.child, ChildTransform(r, c->group->scale), false);
+      c->shrunk = true;  // the child may have moved anywhere: rebuild the local bounds
+      c->movedStep = stepCount;
+      chunksMoved = true;
+      QueueChunk(c);
+      break;
+    }
+    case Place::Body:
+      if (r.body >= 0) MarkDirty(bodies[r.body].rb);
+      break;
+  }
+}
+
+void Impl::RememberWrite(BodyRec& b) {
+  const SceneObject& o = b.rb->Object();
+  b.writtenLocalPosition = o.LocalPosition();
+  b.writtenLocalRotation = o.LocalRotation();
+  b.writtenParent = o.Parent();
+  b.parentVersion = o.Parent() ? o.Parent()->WorldVersion() : 0;
+  const btTransform& t = b.body->getWorldTransform();
+  b.writtenBodyPosition = FromBt(t.getOrigin());
+  b.writtenBodyRotation = FromBt(t.getRotation());
+}
+
+void Impl::Teleport(BodyRec& b, const ColliderRec& r) {
+  const btTransform t = ObjectTransform(r);
+  b.body->setWorldTransform(t);
+  b.body->setInterpolationWorldTransform(t);
+  b.body->activate(true);
+  world->updateSingleAabb(b.body.get());
+  RememberWrite(b);
+}
+
+void Impl::ApplyBody(int bi) {
+  BodyRec& b = bodies[bi];
+  if (!b.rb || !b.inWorld || b.collider < 0) return;
+  ColliderRec& r = colliders[b.collider];
+  const SceneObject& o = b.rb->Object();
+  // The game moved the object itself (our writes leave these as we stored them).
+  bool moved = o.LocalPosition() != b.writtenLocalPosition || o.LocalRotation() != b.writtenLocalRotation ||
+               o.Parent() != b.writtenParent;
+  if (ResizeShape(r, o.LossyScale())) {
+    ApplyMass(b, r);
+    world->updateSingleAabb(b.body.get());
+  }
+  const Vec3 offset = o.LossyScale() * r.collider->Center();
+  if (offset != b.offset) {
+    b.offset = offset;
+    moved = true;
+  }
+  if (r.trigger != r.collider->IsTrigger()) {
+    r.trigger = r.collider->IsTrigger();
+    SetTriggerFlag(*b.body, r.trigger);
+    b.body->activate(true);
+  }
+  if (b.mass != b.rb->mass || b.gravity != b.rb->useGravity) ApplyMass(b, r);
+  if (moved) Teleport(b, r);
+}
+
+// ---------------------------------------------------------------------------------------
+// Sync and step
+
+void Impl::SyncGroups() {
+  for (auto& g : groups) {
+    SceneObject* p = g->Parent();
+    if (!p || g->chunks.empty()) continue;
+    const std::uint64_t v = p->WorldVersion();
+    if (v == g->version) continue;
+    g->version = v;
+    const Vec3 s = p->LossyScale();
+    if (s != g->scale) {
+      g->scale = s;
+      for (auto& c : g->chunks)
+        for (int i = 0; i < c->shape.getNumChildShapes(); ++i) {
+          ColliderRec& r = colliders[c->shape.getChildShape(i)->getUserIndex()];
+          if (!r.dirty) {
+            r.dirty = true;
+            dirty.push_back(c->shape.getChildShape(i)->getUserIndex());
+          }
+        }
+    }
+    for (auto& c : g->chunks) SetChunkPose(*c, *p);
+  }
+}
+
+void Impl::SyncChunks() {
+  bool emptied = false;
+  for (Chunk* c : dirtyChunks) {
+    c->queued = false;
+    if (c->shape.getNumChildShapes() == 0) {
+      if (c->inWorld) world->removeCollisionObject(&c->object);
+      c->inWorld = false;
+      emptied = true;
+      continue;
+    }
+    if (c->shrunk) {
+      c->shape.recalculateLocalAabb();
+      c->shrunk = false;
+    }
+    // A rebuilt child tree answers rays about a fifth faster.
+    if (c->addedSinceOptimize >= 32) {
+      c->shape.getDynamicAabbTree()->optimizeTopDown();
+      c->addedSinceOptimize = 0;
+    }
+    if (!c->inWorld) {
+      int group, mask;
+      FilterFor(c->trigger, group, mask);
+      world->addCollisionObject(&c->object, group, mask);
+      c->inWorld = true;
+    } else {
+      world->updateSingleAabb(&c->object);
+    }
+  }
+  dirtyChunks.clear();
+  if (!emptied) return;
+  for (auto& g : groups) {
+    auto& v = g->chunks;
+    v.erase(std::remove_if(v.begin(), v.end(),
+                           [](const std::unique_ptr<Chunk>& c) {
+                             return c->shape.getNumChildShapes() == 0 && !c->inWorld;
+                           }),
+            v.end());
+  }
+  for (std::size_t i = 0; i < groups.size();) {
+    if (groups[i]->chunks.empty()) {
+      groupByKey.erase(groups[i]->parent.get());
+      groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+}
+
+void Impl::Sync() {
+  if (released) return;
+  SyncGroups();
+  for (std::size_t i = 0; i < dirty.size(); ++i) {
+    const int slot = dirty[i];
+    ColliderRec& r = colliders[slot];
+    if (!r.collider || !r.dirty) continue;
+    r.dirty = false;
+    Apply(slot);
+  }
+  dirty.clear();
+  for (std::size_t i = 0; i < dirtyBodies.size(); ++i) {
+    BodyRec& b = bodies[dirtyBodies[i]];
+    if (!b.rb || !b.dirty) continue;
+    b.dirty = false;
+    ApplyBody(dirtyBodies[i]);
+  }
+  dirtyBodies.clear();
+  SyncChunks();
+}
+
+void Impl::WakeBodiesOnMovedChunks() {
+  if (!chunksMoved) return;
+  chunksMoved = false;
+  btOverlappingPairCache* cache = world->getPairCache();
+  const int n = cache->getNumOverlappingPairs();
+  btBroadphasePair* pairs = cache->getOverlappingPairArrayPtr();
+  auto movedStatic = [this](const btCollisionObject* o) {
+    if (o->getUserIndex2() == kChunkTag) return static_cast<const Chunk*>(o->getUserPointer())->movedStep == stepCount;
+    if (o->getUserIndex2() == kSingleTag) return colliders[o->getUserIndex()].movedStep == stepCount;
+    return false;
+  };
+  for (int i = 0; i < n; ++i) {
+    auto* a = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+    auto* b = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+    if (b->getUserIndex2() == kBodyTag && movedStatic(a)) b->activate(true);
+    if (a->getUserIndex2() == kBodyTag && movedStatic(b)) a->activate(true);
+  }
+}
+
+void Impl::WritePoses(bool stepped) {
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    if (!bodies[i].rb || !bodies[i].inWorld) continue;
+    Rigidbody* rb = bodies[i].rb;
+    SceneObject& o = rb->Object();
+    const BodyRec& b = bodies[i];
+    const SceneObject* p = o.Parent();
+    const btTransform& t = b.body->getWorldTransform();
+    const Vec3 bodyPos = FromBt(t.getOrigin());
+    const Quat bodyRot = FromBt(t.getRotation());
+    // A spinning parent would carry the object along: the body keeps its own world pose.
+    const bool parentMoved = p != b.writtenParent || (p && p->WorldVersion() != b.parentVersion);
+    const bool bodyMoved = stepped && (bodyPos != b.writtenBodyPosition || bodyRot != b.writtenBodyRotation);
+    if (!parentMoved && !bodyMoved) continue;
+    const Vec3 pos = bodyPos - bodyRot * b.offset;
+    rb->writingPose = true;
+    o.SetPositionAndRotation(pos, bodyRot);
+    rb->writingPose = false;
+    // Game hooks on the object may have removed or added bodies meanwhile.
+    if (i < bodies.size() && bodies[i].rb == rb && bodies[i].inWorld) RememberWrite(bodies[i]);
+  }
+}
+
+void Impl::Step(float dt) {
+  if (released) return;
+  if (ToBt(owner.gravity) != world->getGravity()) owner.SetGravity(owner.gravity);
+  int steps = 0;
+  const float fixed = owner.fixedStep > 0.0f ? owner.fixedStep : 1.0f / 60.0f;
+  if (dt > 0.0f && std::isfinite(dt)) {
+    accumulator += dt;
+    // A tiny tolerance so 5 x (1/300) makes one step of 1/60, as intended.
+    steps = static_cast<int>(std::floor((accumulator + fixed * 1e-4f) / fixed));
+    accumulator = std::max(0.0f, accumulator - static_cast<float>(steps) * fixed);
+    steps = std::min(steps, std::max(owner.maxSubSteps, 1));  // a long stall drops time
+  }
+  Sync();
+  for (auto& b : bodies)
+    if (b.rb && b.inWorld && (b.mass != b.rb->mass || b.gravity != b.rb->useGravity) && b.collider >= 0)
+      ApplyMass(b, colliders[b.collider]);
+  const bool simulate = steps > 0 && bodiesInWorld > 0;
+  if (simulate) {
+    WakeBodiesOnMovedChunks();
+    for (int i = 0; i < steps; ++i) {
+      world->stepSimulation(fixed, 0, fixed);
+      ++stepCount;
+    }
+  } else if (steps > 0) {
+    chunksMoved = false;
+    stepCount += static_cast<std::uint64_t>(steps);
+  }
+  WritePoses(simulate);
+}
+
+// ---------------------------------------------------------------------------------------
+// Queries
+
+bool Impl::LayerAllowed(int slot, LayerMask mask) const {
+  const int layer = colliders[slot].collider->Object().Layer();
+  return (mask >> layer) & 1u;
+}
+
+int Impl::SlotOfObject(const btCollisionObject* o, int childIndex) const {
+  switch (o->getUserIndex2()) {
+    case kSingleTag:
+    case kBodyTag: return o->getUserIndex();
+    case kChunkTag: {
+      const auto* c = static_cast<const Chunk*>(o->getUserPointer());
+      if (childIndex < 0 || childIndex >= c->shape.getNumChildShapes()) return -1;
+      return c->shape.getChildShape(childIndex)->getUserIndex();
+    }
+    default: return -1;
+  }
+}
+
+bool Impl::ObjectAllowed(const btCollisionObject* o, LayerMask mask) const {
+  switch (o->getUserIndex2()) {
+    case kSingleTag:
+    case kBodyTag: return o->getUserIndex() >= 0 && LayerAllowed(o->getUserIndex(), mask);
+    case kChunkTag: return true;  // children answer one by one
+    default: return false;
+  }
+}
+
+btTransform Impl::WorldTransformOf(int slot) const {
+  const ColliderRec& r = colliders[slot];
+  switch (r.place) {
+    case Place::Single: return r.single->getWorldTransform();
+    case Place::Chunk: return r.chunk->object.getWorldTransform() * r.chunk->shape.getChildTransform(r.child);
+    case Place::Body: return bodies[r.body].body->getWorldTransform();
+    case Place::None: break;
+  }
+  return btTransform::getIdentity();
+}
+
+bool Impl::ContainsPoint(int slot, const btVector3& p) const {
+  const btVector3 local = WorldTransformOf(slot).invXform(p);
+  const btVector3& h = colliders[slot].half;
+  return std::fabs(local.x()) < h.x() && std::fabs(local.y()) < h.y() && std::fabs(local.z()) < h.z();
+}
+
+float Impl::UnlimitedLength(const btVector3& from) const {
+  btVector3 mn, mx;
+  broadphase->getBroadphaseAabb(mn, mx);
+  float far = 0.0f;
+  for (int i = 0; i < 8; ++i) {
+    const btVector3 corner(i & 1 ? mx.x() : mn.x(), i & 2 ? mx.y() : mn.y(), i & 4 ? mx.z() : mn.z());
+    far = std::max(far, static_cast<float>((corner - from).length()));
+  }
+  return far + 1.0f;
+}
+
+SceneObject* Impl::HitObject(int slot) const {
+  const ColliderRec& r = colliders[slot];
+  SceneObject* own = &r.collider->Object();
+  if (r.place == Place::Chunk) {
+    // Children of a rigid body's object count as part of that body.
+    SceneObject* p = r.chunk->group->Parent();
+    if (auto* rb = p ? p->GetComponent<Rigidbody>() : nullptr; rb && rb->slot >= 0 && bodies[rb->slot].inWorld)
+      return p;
+  }
+  return own;
+}
+
+RaycastHit Impl::MakeHit(int slot, const btVector3& point, const btVector3& normal, float distance) const {
+  RaycastHit h;
+  h.collider = colliders[slot].collider;
+  h.object = HitObject(slot);
+  h.point = FromBt(point);
+  const float len = static_cast<float>(normal.length());
+  h.normal = len > 0.0f ? FromBt(normal) / len : Vec3(0.0f);
+  h.distance = distance;
+  return h;
+}
+
+std::optional<RaycastHit> Impl::Raycast(const Ray& ray, float maxDistance, LayerMask mask) {
+  if (released) return std::nullopt;
+  Sync();
+  btVector3 dir;
+  if (!UnitDirection(ray.direction, dir) || !math::IsFinite(ray.origin) || std::isnan(maxDistance))
+    return std::nullopt;
+  const btVector3 from = ToBt(ray.origin);
+  const float length = maxDistance < 0.0f || std::isinf(maxDistance) ? UnlimitedLength(from) : maxDistance;
+  if (!(length > 0.0f)) return std::nullopt;
+  const btVector3 to = from + dir * length;
+  RayCallback cb(*this, mask, from);
+  world->rayTest(from, to, cb);
+  if (cb.slot < 0) return std::nullopt;
+  const float f = static_cast<float>(cb.m_closestHitFraction);
+  return MakeHit(cb.slot, from.lerp(to, f), cb.normal, f * length);
+}
+
+std::vector<BoxCollider*> Impl::OverlapSphere(const Vec3& center, float radius, LayerMask mask) {
+  std::vector<BoxCollider*> out;
+  if (released) return out;
+  Sync();
+  if (!math::IsFinite(center) || !(radius >= 0.0f) || std::isinf(radius)) return out;
+  btSphereShape sphere(radius);
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+  probe.setUserIndex2(kQueryTag);
+  ++queryStamp;
+  ContactCallback cb(*this, mask, &probe);
+  world->contactTest(&probe, cb);
+  std::sort(cb.slots.begin(), cb.slots.end(),
+            [this](int a, int b) { return colliders[a].serial < colliders[b].serial; });
+  out.reserve(cb.slots.size());
+  for (int s : cb.slots) out.push_back(colliders[s].collider);
+  return out;
+}
+
+std::vector<RaycastHit> Impl::SphereCastAll(const Ray& ray, float radius, float maxDistance, LayerMask mask) {
+  std::vector<RaycastHit> out;
+  if (released) return out;
+  Sync();
+  btVector3 dir;
+  if (!UnitDirection(ray.direction, dir) || !math::IsFinite(ray.origin) || std::isnan(maxDistance) ||
+      !(radius >= 0.0f) || std::isinf(radius))
+    return out;
+  const btVector3 from = ToBt(ray.origin);
+  const float length = maxDistance < 0.0f || std::isinf(maxDistance) ? UnlimitedLength(from) + radius : maxDistance;
+  if (!(length > 0.0f)) return out;
+  const btVector3 to = from + dir * length;
+  btSphereShape sphere(std::max(radius, kMinHalfExtent));
+  ++queryStamp;
+  SweepCallback cb(*this, mask);
+  world->convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
+                         btTransform(btQuaternion::getIdentity(), to), cb, 0.0f);
+  std::sort(cb.hits.begin(), cb.hits.end(), [this](const SweepCallback::Hit& a, const SweepCallback::Hit& b) {
+    if (a.fraction != b.fraction) return a.fraction < b.fraction;
+    return colliders[a.slot].serial < colliders[b.slot].serial;
+  });
+  out.reserve(cb.hits.size());
+  for (const auto& h : cb.hits) out.push_back(MakeHit(h.slot, h.point, h.normal, h.fraction * length));
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// PhysicsWorld
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>(*this)) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::Step(float dt) { impl_->Step(dt); }
+
+void PhysicsWorld::SetGravity(const Vec3& g) {
+  gravity = g;
+  if (impl_->released) return;
+  impl_->world->setGravity(ToBt(g));
+  // The world updates awake bodies only; sleeping ones would wake up with the old pull.
+  for (auto& b : impl_->bodies)
+    if (b.rb && b.inWorld && b.rb->useGravity) {
+      b.body->setGravity(ToBt(g));
+      b.body->activate(true);
+    }
+}
+
+void PhysicsWorld::SyncTransforms() { impl_->Sync(); }
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask mask) {
+  return impl_->Raycast(ray, maxDistance, mask);
+}
+
+std::vector<BoxCollider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask) {
+  return impl_->OverlapSphere(center, radius, mask);
+}
+
+std::vector<RaycastHit> PhysicsWorld::SphereCastAll(const Ray& ray, float radius, float maxDistance,
+                                                    LayerMask mask) {
+  return impl_->SphereCastAll(ray, radius, maxDistance, mask);
+}
+
+std::size_t PhysicsWorld::CollisionObjectCount() const {
+  if (impl_->released) return 0;
+  impl_->Sync();
+  return static_cast<std::size_t>(impl_->world->getNumCollisionObjects());
+}
+
+std::size_t PhysicsWorld::RigidbodyCount() const {
+  impl_->Sync();
+  return impl_->bodiesInWorld;
+}
+
+void PhysicsWorld::ReleaseAll() { impl_->Release(); }
+
+void PhysicsWorld::Register(BoxCollider* c) { impl_->Register(c); }
+void PhysicsWorld::Unregister(BoxCollider* c) { impl_->Unregister(c); }
+void PhysicsWorld::MarkDirty(BoxCollider* c) { impl_->MarkDirty(c); }
+void PhysicsWorld::Register(Rigidbody* b) { impl_->Register(b); }
+void PhysicsWorld::Unregister(Rigidbody* b) { impl_->Unregister(b); }
+void PhysicsWorld::MarkDirty(Rigidbody* b) { impl_->MarkDirty(b); }
+
+}  // namespace platform

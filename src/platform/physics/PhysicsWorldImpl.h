@@ -1,0 +1,191 @@
+// Bullet side of PhysicsWorld. Private to the physics module (and to the benchmark that
+// compares our queries against bare Bullet on the same world).
+//
+// Every BoxCollider owns one btBoxShape (user index = its slot) and sits in one place:
+//  - chunk: a child of a compound object shared by up to kChunkCapacity colliders with
+//    the same direct parent and trigger flag; the compound follows the parent's world pose;
+//  - single: its own static collision object (top-level colliders);
+//  - body: the shape of the btRigidBody of the Rigidbody on the same object;
+//  - none: inactive object, disabled collider, or not yet placed.
+// Changes are queued (dirty slots) and applied by Sync, which every query and every step
+// calls first. Static objects are kept asleep and the world does not refresh sleeping
+// bounds, so only what moved costs work.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/Math.h"
+#include "platform/Ref.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace platform {
+
+inline btVector3 ToBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vec3 FromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+struct PhysicsWorld::Impl {
+  static constexpr int kChunkCapacity = 128;
+  // Tags in btCollisionObject::getUserIndex2(): what the object is.
+  static constexpr int kSingleTag = 1;  // user index = collider slot
+  static constexpr int kChunkTag = 2;   // user pointer = Chunk; children's shapes carry slots
+  static constexpr int kBodyTag = 3;    // user index = collider slot
+  static constexpr int kQueryTag = 4;   // the probe shape of an overlap query
+
+  enum class Place : std::uint8_t { None, Single, Chunk, Body };
+
+  struct Group;
+
+  struct Chunk {
+    Group* group = nullptr;
+    bool trigger = false;
+    bool queued = false;      // in dirtyChunks
+    bool inWorld = false;
+    bool shrunk = false;      // a child left or got smaller: local bounds need a rebuild
+    int addedSinceOptimize = 0;
+    std::uint64_t movedStep = 0;  // the step before which the compound last moved
+    btCompoundShape shape{true, kChunkCapacity};
+    btCollisionObject object;
+  };
+
+  // The chunks of every collider under one direct parent.
+  struct Group {
+    std::shared_ptr<detail::LifeAnchor> parent;  // keeps the key unique while held
+    std::vector<std::unique_ptr<Chunk>> chunks;
+    std::uint64_t version = 0;  // parent's world version the chunks were placed at
+    Vec3 scale{1.0f};           // parent's lossy scale the children were placed at
+    SceneObject* Parent() const { return static_cast<SceneObject*>(parent->target); }
+  };
+
+  struct ColliderRec {
+    BoxCollider* collider = nullptr;
+    std::unique_ptr<btBoxShape> shape;
+    Place place = Place::None;
+    std::unique_ptr<btCollisionObject> single;
+    Chunk* chunk = nullptr;
+    int child = -1;
+    int body = -1;  // slot of the Rigidbody on the same object
+    bool dirty = false;
+    bool trigger = false;  // as applied to Bullet
+    btVector3 half{-1, -1, -1};
+    std::uint64_t serial = 0;  // registration order: the order overlap results come in
+    std::uint64_t seen = 0;    // query stamp, to report a collider once
+    std::uint64_t movedStep = 0;  // singles: the step before which it last moved
+  };
+
+  struct BodyRec {
+    Rigidbody* rb = nullptr;
+    std::unique_ptr<btRigidBody> body;
+    int collider = -1;
+    bool inWorld = false;
+    bool dirty = false;
+    float mass = 1.0f;     // as applied
+    bool gravity = true;   // as applied
+    Vec3 offset{0.0f};     // collider centre from the object's origin, object axes, scaled
+    // What the last write put into the object, to tell our writes from game code.
+    Vec3 writtenLocalPosition{0.0f};
+    Quat writtenLocalRotation{1, 0, 0, 0};
+    const SceneObject* writtenParent = nullptr;
+    std::uint64_t parentVersion = 0;
+    // The body pose that write came from: a step that leaves it alone writes nothing.
+    Vec3 writtenBodyPosition{0.0f};
+    Quat writtenBodyRotation{1, 0, 0, 0};
+  };
+
+  explicit Impl(PhysicsWorld& owner);
+  ~Impl();
+  void Release();
+
+  // Registration.
+  void Register(BoxCollider* c);
+  void Unregister(BoxCollider* c);
+  void MarkDirty(BoxCollider* c);
+  void Register(Rigidbody* b);
+  void Unregister(Rigidbody* b);
+  void MarkDirty(Rigidbody* b);
+  btRigidBody* BodyOf(const Rigidbody* b) const;
+
+  // Sync and step.
+  void Sync();
+  void Step(float dt);
+
+  // Queries (Sync first).
+  std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance, LayerMask mask);
+  std::vector<BoxCollider*> OverlapSphere(const Vec3& center, float radius, LayerMask mask);
+  std::vector<RaycastHit> SphereCastAll(const Ray& ray, float radius, float maxDistance,
+                                        LayerMask mask);
+
+  // Helpers shared by the query callbacks.
+  bool LayerAllowed(int slot, LayerMask mask) const;
+  // Slot of the collider behind a collision object (and compound child), or -1.
+  int SlotOfObject(const btCollisionObject* o, int childIndex) const;
+  // Whether an object-level filter can already reject this object.
+  bool ObjectAllowed(const btCollisionObject* o, LayerMask mask) const;
+  btTransform WorldTransformOf(int slot) const;
+  bool ContainsPoint(int slot, const btVector3& p) const;
+  float UnlimitedLength(const btVector3& from) const;
+  RaycastHit MakeHit(int slot, const btVector3& point, const btVector3& normal,
+                     float distance) const;
+  SceneObject* HitObject(int slot) const;
+
+  PhysicsWorld& owner;
+  bool released = false;
+
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btOverlapFilterCallback> pairFilter;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+
+  std::vector<ColliderRec> colliders;
+  std::vector<int> freeColliders;
+  std::vector<BodyRec> bodies;
+  std::vector<int> freeBodies;
+  std::vector<int> dirty;
+  std::vector<int> dirtyBodies;
+  std::vector<Chunk*> dirtyChunks;
+  std::vector<std::unique_ptr<Group>> groups;
+  std::unordered_map<const void*, Group*> groupByKey;
+  std::uint64_t nextSerial = 1;
+  std::uint64_t queryStamp = 0;
+  std::uint64_t stepCount = 1;
+  bool chunksMoved = false;
+  std::size_t bodiesInWorld = 0;
+  std::size_t liveBodies = 0;
+  float accumulator = 0.0f;
+
+ private:
+  void Apply(int slot);
+  Place Desired(const ColliderRec& r, SceneObject** parent) const;
+  void Leave(int slot);
+  void EnterSingle(int slot);
+  void EnterChunk(int slot, SceneObject* parent);
+  void EnterBody(int slot);
+  void UpdateInPlace(int slot);
+  bool ResizeShape(ColliderRec& r, const Vec3& lossyScale);
+  btTransform ChildTransform(const ColliderRec& r, const Vec3& parentScale) const;
+  btTransform ObjectTransform(const ColliderRec& r) const;
+  void ApplyBody(int b);
+  void Teleport(BodyRec& b, const ColliderRec& r);
+  void RememberWrite(BodyRec& b);
+  void ApplyMass(BodyRec& b, const ColliderRec& r);
+  void QueueChunk(Chunk* c);
+  Group* GroupFor(SceneObject* parent);
+  Chunk* OpenChunk(Group* g, bool trigger);
+  void SetChunkPose(Chunk& c, const SceneObject& parent);
+  void SyncGroups();
+  void SyncChunks();
+  void WakeBodiesOnMovedChunks();
+  void WritePoses(bool stepped);
+  void Link(int slot, int body);
+};
+
+}  // namespace platform
