@@ -243,9 +243,11 @@ void CreateSchema(sqlite3* db, const std::string& what) {
   Exec(db, sql.c_str(), what);
 }
 
-// Builds a complete new save beside `path` and renames it into place, so a crash while
+// Builds a complete new save beside `path` and moves it into place, so a crash while
 // creating leaves either no save or a whole one, never a half-made file at `path`.
-void CreateNewSave(const std::string& path) {
+// Where there was no file, it is linked in, so a save another run made meanwhile is
+// never replaced (the caller then checks that one); an empty file is replaced.
+void CreateNewSave(const std::string& path, bool replaceEmptyFile) {
   std::string temp = path + ".new-XXXXXX";
   const int fd = mkstemp(temp.data());
   if (fd < 0) CannotCreate(path, std::strerror(errno));
@@ -263,6 +265,13 @@ void CreateNewSave(const std::string& path) {
     CannotCreate(path, e.what());
   }
   sqlite3_close_v2(db);  // last connection: the log is folded in and removed
+  if (!replaceEmptyFile) {
+    if (link(temp.c_str(), path.c_str()) == 0 || errno == EEXIST) {
+      std::remove(temp.c_str());
+      return;
+    }
+    // Some file systems have no hard links; there the rename below has to do.
+  }
   if (std::rename(temp.c_str(), path.c_str()) != 0) {
     const std::string reason = std::strerror(errno);
     std::remove(temp.c_str());
@@ -316,7 +325,7 @@ PrefsStore PrefsStore::OpenFile(const std::string& requested) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
       if (errno != ENOENT) Refuse(path, std::strerror(errno));
-      CreateNewSave(path);
+      CreateNewSave(path, false);
       continue;
     }
     if (S_ISDIR(st.st_mode)) Refuse(path, "it is a directory");
@@ -341,7 +350,7 @@ PrefsStore PrefsStore::OpenFile(const std::string& requested) {
 
     if (st.st_size == 0 && got == 0) {
       if (access(path.c_str(), W_OK) != 0) Refuse(path, std::string("cannot write it (") + std::strerror(errno) + ")");
-      CreateNewSave(path);  // an empty file holds no save: replace it with a new one
+      CreateNewSave(path, true);  // an empty file holds no save: replace it with a new one
       continue;
     }
     if (got < static_cast<ssize_t>(kHeaderSize)) Refuse(path, "not a SQLite database (too short)");
