@@ -59,6 +59,7 @@ FieldReader::FieldReader(Content& content, const nlohmann::json& node, std::stri
       path_(std::move(path)),
       self_(self),
       treeRoot_(treeRoot),
+      treeRootName_(treeRoot ? treeRoot->Name() : std::string()),
       fixups_(fixups),
       usage_(std::make_shared<Usage>()) {
   usage_->records.emplace_back(path_, &node_);
@@ -313,7 +314,7 @@ SceneObject* FieldReader::ResolveObject(const std::string& path, const std::stri
     if (s.empty()) Fail(key, "bad object path '" + path + "' (empty name between slashes)");
   if (treeRoot_) {
     if (SceneObject* o = Walk(treeRoot_, steps, 0)) return o;
-    if (steps[0] == treeRoot_->Name()) {
+    if (steps[0] == treeRoot_->Name() || steps[0] == treeRootName_) {
       if (SceneObject* o = Walk(treeRoot_, steps, 1)) return o;
     }
   }

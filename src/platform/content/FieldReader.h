@@ -112,6 +112,7 @@ class FieldReader {
   std::string file_, path_;
   SceneObject* self_;
   SceneObject* treeRoot_;
+  std::string treeRootName_;  // as built: a nested template's root may be renamed later
   std::vector<Fixup>* fixups_;
   bool scenePaths_ = false;
   // Shared by a reader, its copies and its Sub readers.

@@ -290,10 +290,11 @@ void ObjectTemplate::LoadScene(Scene& scene, Content& content, const std::string
   const std::string file = content.RelativeName(content.Resolve(relFile));
   const nlohmann::json& doc = content.Json(file);
   if (!doc.is_object()) throw ContentError(file, "", "expected a scene (an object with \"objects\")" + Found(doc));
+  if (!doc.contains("objects"))
+    throw ContentError(file, "/objects", "missing field (expected a scene file: an array of objects)");
   for (auto it = doc.begin(); it != doc.end(); ++it)
     if (!IsComment(it.key()) && it.key() != "objects")
       throw ContentError(file, "/" + it.key(), "unknown field '" + it.key() + "' (a scene file holds objects)");
-  if (!doc.contains("objects")) throw ContentError(file, "/objects", "missing field (expected an array of objects)");
   const nlohmann::json& objects = doc.at("objects");
   if (!objects.is_array()) throw ContentError(file, "/objects", "expected an array of objects" + Found(objects));
 

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <stb_image_write.h>
+
+#include "platform/content/ObjectTemplate.h"
+#include "platform/content/ContentTestSupport.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Texture.h"
+
+using namespace platform;
+using contenttest::FixtureRoot;
+using contenttest::TestRegistry;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A scratch content folder (and a sibling outside it) per test.
+class ScratchContent : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base = fs::temp_directory_path() /
+           ("unearth-content-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(base);
+    fs::create_directories(base / "content" / "ui");
+    fs::create_directories(base / "outside");
+    fs::create_directories(base / "generated" / "ui");
+  }
+  void TearDown() override { fs::remove_all(base); }
+  void Write(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+  }
+  // A w x h picture whose pixel (x, y) is (x*40, y*40, 200, 255).
+  void WritePng(const fs::path& p, int w, int h) {
+    std::vector<unsigned char> px(static_cast<std::size_t>(w * h * 4));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        unsigned char* q = &px[static_cast<std::size_t>((y * w + x) * 4)];
+        q[0] = static_cast<unsigned char>(x * 40);
+        q[1] = static_cast<unsigned char>(y * 40);
+        q[2] = 200;
+        q[3] = 255;
+      }
+    ASSERT_NE(stbi_write_png(p.string().c_str(), w, h, 4, px.data(), w * 4), 0);
+  }
+  fs::path base;
+};
+
+TEST(ContentFolderTest, LoadsEveryTemplateOfAFolderInByteOrderOfFileNames) {
+  Content content(FixtureRoot(), "", TestRegistry());
+  std::vector<std::string> names;
+  for (const auto& t : content.LoadFolder("folder/Stage")) names.push_back(t->Name());
+  // Upper case before '_' before lower case; '.' before digits; UTF-8 after ASCII.
+  const std::vector<std::string> expected = {"B", "_x", "a", "a10", "a2", "z", "\xc3\xa9"};
+  EXPECT_EQ(names, expected);
+}
+
+TEST(ContentFolderTest, AFolderThatIsAFileOrMissingIsAnError) {
+  Content content(FixtureRoot(), "", TestRegistry());
+  EXPECT_THROW(content.LoadFolder("folder/Stage/B.json"), ContentError);
+  EXPECT_THROW(content.LoadFolder("folder/Nothing"), ContentError);
+}
+
+TEST_F(ScratchContent, PathsNeverLeaveTheContentFolder) {
+  Write(base / "outside" / "secret.json", "{}");
+  Write(base / "content" / "inner.json", "{\"name\": \"Inner\"}");
+  fs::create_symlink(base / "outside" / "secret.json", base / "content" / "link.json");
+  fs::create_symlink("inner.json", base / "content" / "alias.json");
+  fs::create_directory_symlink(base / "outside", base / "content" / "door");
+  Content content(base / "content", "", TestRegistry());
+
+  struct Case {
+    const char* ref;
+    const char* text;
+  };
+  const Case refused[] = {
+      {"../outside/secret.json", "leaves the content folder"},
+      {"ui/../../outside/secret.json", "leaves the content folder"},
+      {"/etc/hostname", "absolute path"},
+      {"link.json", "leads out of the content folder through a link"},
+      {"door/secret.json", "leads out of the content folder through a link"},
+      {"", "empty path"},
+      {"nothing.json", "file not found"},
+  };
+  for (const Case& c : refused) {
+    try {
+      content.Template(c.ref);
+      ADD_FAILURE() << c.ref << " was accepted";
+    } catch (const ContentError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << c.ref << ": " << e.what();
+    }
+  }
+  // A link that stays inside is fine, and resolves to the file it names.
+  EXPECT_EQ(content.Template("alias.json")->Name(), "Inner");
+  EXPECT_EQ(content.Template("alias.json").get(), content.Template("inner.json").get());
+}
+
+TEST_F(ScratchContent, PngSpritesLoadWithTheirPixelsAndAreCached) {
+  WritePng(base / "content" / "ui" / "pic.png", 3, 2);
+  Content content(base / "content", base / "generated", TestRegistry());
+  auto s = content.GetSprite("ui/pic.png");
+  ASSERT_TRUE(s && s->texture);
+  EXPECT_EQ(s->pixelWidth, 3.0f);
+  EXPECT_EQ(s->pixelHeight, 2.0f);
+  EXPECT_EQ(s->name, "ui/pic.png");
+  const auto& px = s->texture->Pixels();
+  ASSERT_EQ(px.size(), 24u);
+  // Rows from the top: pixel (2, 1) is the last one.
+  EXPECT_EQ(px[20], 80);
+  EXPECT_EQ(px[21], 40);
+  EXPECT_EQ(px[22], 200);
+  EXPECT_EQ(content.GetSprite("ui/pic.png").get(), s.get());
+}
+
+TEST_F(ScratchContent, SvgSpritesComeFromTheGeneratedFolder) {
+  Write(base / "content" / "ui" / "icon.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"5\"/>");
+  Write(base / "content" / "ui" / "lost.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"5\"/>");
+  WritePng(base / "generated" / "ui" / "icon.png", 4, 5);
+  Content content(base / "content", base / "generated", TestRegistry());
+  auto s = content.GetSprite("ui/icon.svg");
+  EXPECT_EQ(s->pixelWidth, 4.0f);
+  EXPECT_EQ(s->pixelHeight, 5.0f);
+  try {
+    content.GetSprite("ui/lost.svg");
+    ADD_FAILURE() << "a picture that was never rasterised loaded";
+  } catch (const ContentError& e) {
+    EXPECT_EQ(e.File(), "ui/lost.svg");
+    EXPECT_NE(std::string(e.what()).find("unearth_content"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(ScratchContent, DamagedOrUnknownPicturesNameTheFile) {
+  Write(base / "content" / "ui" / "broken.png", "this is no picture");
+  Write(base / "content" / "ui" / "old.bmp", "BM");
+  Content content(base / "content", base / "generated", TestRegistry());
+  for (const char* f : {"ui/broken.png", "ui/old.bmp"}) {
+    try {
+      content.GetSprite(f);
+      ADD_FAILURE() << f << " loaded";
+    } catch (const ContentError& e) {
+      EXPECT_EQ(e.File(), f) << e.what();
+    }
+  }
+}
+
+TEST_F(ScratchContent, MaterialsReadColourTextureAndShading) {
+  WritePng(base / "content" / "ui" / "pic.png", 2, 2);
+  Write(base / "content" / "soil.material.json",
+        "{\"color\": \"#ff000080\", \"texture\": \"ui/pic.png\", \"shading\": \"unlit\", \"doubleSided\": true,\n"
+        " \"_note\": \"comments are keys starting with an underscore\"}");
+  Write(base / "content" / "plain.material.json", "{}");
+  Content content(base / "content", base / "generated", TestRegistry());
+  auto m = content.GetMaterial("soil.material.json");
+  EXPECT_EQ(m->shading, Shading::Unlit);
+  EXPECT_NEAR(m->color.r, 1.0f, 1e-6f);
+  EXPECT_NEAR(m->color.a, 128.0f / 255.0f, 1e-6f);
+  EXPECT_TRUE(m->doubleSided);
+  ASSERT_TRUE(m->texture);
+  EXPECT_EQ(m->texture->Width(), 2);
+  EXPECT_EQ(m->texture.get(), content.GetSprite("ui/pic.png")->texture.get());
+  auto plain = content.GetMaterial("plain.material.json");
+  EXPECT_EQ(plain->shading, Shading::Toon);
+  EXPECT_FALSE(plain->texture);
+  EXPECT_EQ(content.GetMaterial("soil.material.json").get(), m.get());
+}
+
+TEST(ContentFolderTest, MeshesAreBuiltInOrVoxelModelsMeshedOnce) {
+  Content content(FixtureRoot(), "", TestRegistry());
+  EXPECT_EQ(content.GetMesh("builtin:cube").get(), Mesh::Cube().get());
+  EXPECT_EQ(content.GetMesh("builtin:quad").get(), Mesh::Quad().get());
+  EXPECT_THROW(content.GetMesh("builtin:sphere"), ContentError);
+  auto crate = content.GetMesh("basic/crate.voxels");
+  // Two colour bands: the four sides split in two, top and bottom whole.
+  EXPECT_EQ(crate->Indices().size(), 10u * 6u);
+  EXPECT_NEAR(crate->LocalBounds().min.x, -0.5f, 1e-6f);
+  EXPECT_NEAR(crate->LocalBounds().max.y, 0.5f, 1e-6f);
+  EXPECT_EQ(content.GetMesh("basic/crate.voxels").get(), crate.get());
+  EXPECT_THROW(content.GetMesh("basic/red.material.json"), ContentError);
+}
+
+TEST(ContentFolderTest, FontsComeFromTheBuildsGeneratedFolder) {
+  Content content(FixtureRoot(), std::string(UNEARTH_BINARY_DIR) + "/generated", TestRegistry());
+  for (const char* name : {"display", "plain"}) {
+    const fs::path f = content.FontFile(name);
+    EXPECT_TRUE(fs::is_regular_file(f)) << f;
+    EXPECT_GT(fs::file_size(f), 10000u) << f;
+  }
+  EXPECT_THROW(content.FontFile("../plain"), ContentError);
+  EXPECT_THROW(content.FontFile("fancy"), ContentError);
+}
+
+}  // namespace
