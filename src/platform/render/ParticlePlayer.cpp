@@ -103,14 +103,6 @@ void ParticlePlayer::Emit(int n, int burstIndex) {
 
 void ParticlePlayer::Simulate(float dt) {
   if (dt <= 0.0f) return;
-  if (emitting_) {
-    sinceBurst_ += dt;
-    while (emitting_ && sinceBurst_ >= burstInterval) {
-      sinceBurst_ -= std::max(burstInterval, 1e-4f);
-      Emit(count, burstsDone_);
-      if (++burstsDone_ >= bursts) emitting_ = false;
-    }
-  }
   // Gravity is world-down; particles that move with the object feel it in its space.
   Vec3 g(0.0f, -gravity, 0.0f);
   if (!worldSpace) {
@@ -129,6 +121,16 @@ void ParticlePlayer::Simulate(float dt) {
     particles_[w++] = p;
   }
   particles_.resize(w);
+  // Bursts due now come out after the others moved: a new particle is first seen where
+  // it was thrown from.
+  if (emitting_) {
+    sinceBurst_ += dt;
+    while (emitting_ && sinceBurst_ >= burstInterval) {
+      sinceBurst_ -= std::max(burstInterval, 1e-4f);
+      Emit(count, burstsDone_);
+      if (++burstsDone_ >= bursts) emitting_ = false;
+    }
+  }
   if (!emitting_ && particles_.empty() && loop && bursts > 0) Play();
 }
 
