@@ -75,13 +75,13 @@ constexpr Flag kFlags[] = {
     {Id::Frames, "--frames", "N", "stop after N frames"},
     {Id::FixedDt, "--fixed-dt", "T", "fixed frame time of T seconds (0 < T <= 1) instead of the wall clock"},
     {Id::Seed, "--seed", "S", "seed of the random numbers (a whole number), for a repeatable run"},
-    {Id::Prefs, "--prefs", "PATH", "the save file to use instead of the default one"},
+    {Id::Prefs, "--prefs", "PATH", "the save file (default: unearth.sqlite3 in the per-user data folder)"},
     {Id::PrefsMemory, "--prefs-memory", nullptr, "keep the save in memory; nothing is written to disk"},
     {Id::Content, "--content", "DIR", "load the game content from DIR"},
     {Id::Trace, "--trace", "FILE", "write the event trace (one JSON object a line) to FILE, - for stdout"},
-    {Id::Replay, "--replay", "FILE", "play the pointer input recorded in the timeline FILE"},
+    {Id::Replay, "--replay", "FILE", "play the pointer timeline FILE ('unearth-pointer 1', seed, dt, 'frame x y held' lines)"},
     {Id::Record, "--record", "FILE", "record the pointer input to the timeline FILE"},
-    {Id::ScreenshotAt, "--screenshot-at", "F1,F2,...", "save a PNG of each listed frame (needs --out)"},
+    {Id::ScreenshotAt, "--screenshot-at", "F1,F2,...", "save each listed frame as DIR/frame-NNNNNN.png (needs --out)"},
     {Id::Out, "--out", "DIR", "folder for screenshots"},
     {Id::Bot, "--bot", nullptr, "let the autoplay player dig and solve the puzzles"},
     {Id::Stages, "--stages", "N", "stop after N stages"},
@@ -142,7 +142,9 @@ std::string Apply(Id id, const std::string& value, Options& o) {
     }
     case Id::Stages: {
       std::uint64_t n = 0;
-      if (!ParseUnsigned(value, n) || n < 1 || n > 1000000) return "expected a stage count of 1 or more, " + Got(value);
+      if (!ParseUnsigned(value, n) || n < 1 || n > 1000000) {
+        return "expected a stage count from 1 to 1000000, " + Got(value);
+      }
       o.stages = static_cast<int>(n);
       return "";
     }
