@@ -1,0 +1,164 @@
+// A headless game for the core tests: the real scene from a content folder, an
+// in-memory save, fixed frame time, seeded random numbers, and the event trace read
+// back as a list of state changes.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/EventTrace.h"
+#include "core/GP.h"
+#include "core/GameProgressionManager.h"
+#include "core/GameSetup.h"
+#include "platform/App.h"
+#include "platform/PrefsStore.h"
+#include "platform/Scene.h"
+#include "platform/content/ComponentRegistry.h"
+#include "platform/content/Content.h"
+
+namespace coretest {
+
+namespace fs = std::filesystem;
+
+inline constexpr float kDt = 1.0f / 60.0f;
+
+inline fs::path RealContent() { return fs::path(UNEARTH_SOURCE_DIR) / "content"; }
+inline fs::path Generated() { return fs::path(UNEARTH_BINARY_DIR) / "generated"; }
+
+// A content folder whose scene.json is the real one changed by `edit`; every other
+// entry of the real content folder is linked in, so the scene's references still resolve.
+inline fs::path EditedContent(const std::string& name, const std::function<void(nlohmann::json&)>& edit) {
+  const fs::path dir = fs::path(UNEARTH_BINARY_DIR) / "test-content" / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const auto& e : fs::directory_iterator(RealContent()))
+    if (e.path().filename() != "scene.json") fs::create_symlink(e.path(), dir / e.path().filename());
+  std::ifstream in(RealContent() / "scene.json");
+  nlohmann::json scene = nlohmann::json::parse(in, nullptr, true, true);
+  edit(scene);
+  std::ofstream(dir / "scene.json") << scene.dump(2);
+  return dir;
+}
+
+// The scene.json object named `name` among the top-level objects or their children.
+inline nlohmann::json& SceneObjectJson(nlohmann::json& scene, const std::string& name) {
+  for (auto& o : scene["objects"]) {
+    if (o.value("name", "") == name) return o;
+    if (o.contains("children"))
+      for (auto& c : o["children"])
+        if (c.value("name", "") == name) return c;
+  }
+  throw std::runtime_error("no object " + name + " in the scene");
+}
+
+// First component of that type on the named object.
+inline nlohmann::json& ComponentJson(nlohmann::json& scene, const std::string& object, const std::string& type) {
+  for (auto& c : SceneObjectJson(scene, object)["components"])
+    if (c.value("type", "") == type) return c;
+  throw std::runtime_error("no " + type + " on " + object);
+}
+
+struct StateChange {
+  std::uint64_t frame;
+  std::string from, to;
+};
+
+class TestGame {
+ public:
+  // `saved` is written to the store before the scene loads.
+  explicit TestGame(const std::map<std::string, int>& saved = {}, fs::path content = RealContent())
+      : prefs_(platform::PrefsStore::OpenMemory()) {
+    for (const auto& [k, v] : saved) prefs_.Set(k, v);
+    app_.SetQuiet(true);
+    app_.SetPrefs(&prefs_);
+    tracePath_ = fs::path(UNEARTH_BINARY_DIR) / "test-home" / "core-trace.jsonl";
+    fs::create_directories(tracePath_.parent_path());
+    unearth::EventTrace::Open(tracePath_.string());
+    unearth::EventTrace::Attach(app_);
+    app_.logSinks.push_back([this](platform::LogLevel, const std::string& m) { logs.push_back(m); });
+    registry_.RegisterPlatformTypes();
+    unearth::RegisterGameComponents(registry_);
+    content_ = std::make_unique<platform::Content>(content, Generated(), registry_);
+    scene_ = std::make_unique<platform::Scene>(&app_);
+    scene_->Seed(7);
+    unearth::LoadGameScene(*scene_, *content_);
+  }
+  ~TestGame() {
+    scene_.reset();
+    unearth::EventTrace::Close();
+  }
+
+  platform::Scene& Scene() { return *scene_; }
+  platform::PrefsStore& Prefs() { return prefs_; }
+  platform::AppServices& App() { return app_; }
+  unearth::GameProgressionManager& Flow() { return *unearth::GameProgressionManager::Instance(); }
+  unearth::GP Gp() { return Flow().nowGp; }
+
+  void Frame(float dt = kDt) { scene_->RunFrame(dt); }
+  void Frames(int n, float dt = kDt) {
+    for (int i = 0; i < n; ++i) Frame(dt);
+  }
+  // Runs frames until the state is `gp` (at most `limit`); false if it never came.
+  bool RunUntil(unearth::GP gp, int limit = 2000) {
+    for (int i = 0; i < limit && Gp() != gp; ++i) Frame();
+    return Gp() == gp;
+  }
+
+  // Runs frames until `to` has been entered `n` + 1 times; states that last no whole
+  // frame (initialize) are seen only this way.
+  bool RunUntilEntered(const std::string& to, int n = 0, int limit = 2000) {
+    for (int i = 0; i < limit && EnteredAt(to, n) < 0; ++i) Frame();
+    return EnteredAt(to, n) >= 0;
+  }
+
+  // Every trace line so far, parsed.
+  std::vector<nlohmann::json> Trace() const {
+    std::vector<nlohmann::json> lines;
+    std::ifstream in(tracePath_);
+    std::string line;
+    while (std::getline(in, line))
+      if (!line.empty()) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+  }
+  std::vector<StateChange> States() const {
+    std::vector<StateChange> out;
+    for (const auto& j : Trace())
+      if (j["event"] == "state") out.push_back({j["frame"].get<std::uint64_t>(), j["from"], j["to"]});
+    return out;
+  }
+  std::vector<std::string> StateNames() const {
+    std::vector<std::string> out;
+    for (const auto& s : States()) out.push_back(s.to);
+    return out;
+  }
+  // The frame at which `to` was entered for the n-th time (0-based); -1 when it was not.
+  long long EnteredAt(const std::string& to, int n = 0) const {
+    for (const auto& s : States())
+      if (s.to == to && n-- == 0) return static_cast<long long>(s.frame);
+    return -1;
+  }
+  std::string TraceText() const {
+    std::ifstream in(tracePath_);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  std::vector<std::string> logs;
+
+ private:
+  platform::AppServices app_;
+  platform::PrefsStore prefs_;
+  platform::ComponentRegistry registry_;
+  std::unique_ptr<platform::Content> content_;
+  std::unique_ptr<platform::Scene> scene_;
+  fs::path tracePath_;
+};
+
+}  // namespace coretest
