@@ -57,9 +57,8 @@ float UiFont::Kerning(int left, int right) const {
 }
 
 int UiFont::BucketFor(float pixelHeight) {
-  if (pixelHeight <= 40.0f) return 32;
-  if (pixelHeight <= 96.0f) return 64;
-  return 128;
+  // A distance field stays sharp well past twice its size, so two buckets do.
+  return pixelHeight <= 40.0f ? 32 : 64;
 }
 
 UiGlyphAtlas& UiFont::Atlas(float pixelHeight) {

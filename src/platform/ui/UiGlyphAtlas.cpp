@@ -18,12 +18,7 @@ UiGlyphAtlas::UiGlyphAtlas(UiFont& font, int bucketPx)
       bucket_(bucketPx),
       padding_(std::max(3, bucketPx / 6)),
       pageSize_(bucketPx <= 32 ? 512 : 1024),
-      scale_(static_cast<float>(bucketPx) / font.Height()) {
-  // The printable ASCII set up front: most texts need nothing else, so pages rarely
-  // change once the game runs.
-  for (std::uint32_t cp = 33; cp < 127; ++cp)
-    if (const int g = font_.GlyphIndex(cp)) Get(g);
-}
+      scale_(static_cast<float>(bucketPx) / font.Height()) {}
 
 UiGlyphAtlas::~UiGlyphAtlas() = default;
 

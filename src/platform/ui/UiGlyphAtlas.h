@@ -1,5 +1,6 @@
 // Signed-distance glyph images of one font at one size bucket, packed in fixed-size
-// pages. A distance field scales well and gives the outline for free: the shader cuts
+// pages, each made the first time a text needs it (an exact distance field costs about
+// 2 ms a glyph at 64 pixels, so a whole character set up front would stall the start). A distance field scales well and gives the outline for free: the shader cuts
 // the fill at one distance and the outline at a larger one.
 #pragma once
 
