@@ -1,8 +1,14 @@
 #include "app/Options.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -161,4 +167,31 @@ TEST(Options, HelpListsEveryFlag) {
     EXPECT_EQ(r.error.find("unknown flag"), std::string::npos) << flag << ": " << r.error;
     pos = end;
   }
+}
+
+// The built program itself: a wrong line exits 2 with one line on stderr, --help exits 0.
+TEST(Options, ProgramExitsTwoOnAWrongLine) {
+  const std::string program = std::string(UNEARTH_BINARY_DIR) + "/unearth";
+  ASSERT_TRUE(std::filesystem::exists(program)) << program << " is not built";
+  const std::string out = std::string(UNEARTH_BINARY_DIR) + "/options-test.out";
+  const std::string err = std::string(UNEARTH_BINARY_DIR) + "/options-test.err";
+  auto run = [&](const std::string& args) {
+    const int status = std::system(("'" + program + "' " + args + " >'" + out + "' 2>'" + err + "'").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  auto read = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  for (const char* args : {"--fly", "--frames 0", "--no-render", "--size 1x", "--record a --replay b"}) {
+    EXPECT_EQ(run(args), 2) << args;
+    const std::string message = read(err);
+    EXPECT_EQ(message.rfind("unearth: ", 0), 0u) << args << ": " << message;
+    EXPECT_EQ(message.find('\n'), message.size() - 1) << args << ": " << message;
+    EXPECT_EQ(read(out), "") << args;
+  }
+  EXPECT_EQ(run("--help"), 0);
+  EXPECT_EQ(read(out), unearth::HelpText());
+  std::remove(out.c_str());
+  std::remove(err.c_str());
 }
