@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <cstdint>
@@ -316,12 +317,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "key 'crystal' does not hold a 32-bit integer"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
-TEST(PrefsStore, FolderInPlaceOfTheFileIsRefused) {
-  TempDir dir;
-  const std::string path = dir.File("unearth.sqlite3");
-  std::filesystem::create_directory(path);
-  const std::string message = Refusal(path);
-  EXPECT_NE(message.find("'" + path + "'"), std::string::npos) << message;
-  EXPECT_NE(message.find("directory"), std::string::npos) << message;
-  EXPECT_TRUE(std::filesystem::is_empty(path));
+TEST(PrefsStore, WhatIsNotAFileIsRefused) {
+  struct Case {
+    const char* reason;
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      {"directory", [](const std::string& p) { std::filesystem::create_directory(p); }},
+      {"not a regular file", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},  // never opened
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = dir.File("unearth.sqlite3");
+    c.make(path);
+    const std::string message = Refusal(path);
+    EXPECT_NE(message.find("'" + path + "'"), std::string::npos) << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    EXPECT_EQ(dir.Listing(), (std::set<std::string>{"unearth.sqlite3"}));
+  }
 }
