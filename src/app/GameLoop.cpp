@@ -1,0 +1,238 @@
+#include "app/GameLoop.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "core/EventTrace.h"
+#include "core/GameSetup.h"
+#include "demo/DemoScene.h"
+#include "platform/App.h"
+#include "platform/PrefsStore.h"
+#include "platform/Scene.h"
+#include "platform/content/ComponentRegistry.h"
+#include "platform/content/Content.h"
+#include "platform/display/Display.h"
+#include "platform/input/PointerTimeline.h"
+#include "platform/input/SdlPointer.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/UiFontLibrary.h"
+#include "platform/ui/UiInput.h"
+
+namespace unearth {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A long stall (a dragged window, a breakpoint) must not turn into one huge step.
+constexpr float kMaxWallFrameTime = 0.1f;
+
+fs::path ExecutableDir() {
+  char* base = SDL_GetBasePath();
+  if (!base) return fs::current_path();
+  fs::path dir(base);
+  SDL_free(base);
+  return dir;
+}
+
+// --content, else a content folder beside the executable (an installed game), else the
+// source tree's (a build directory).
+fs::path ContentDir(const Options& o) {
+  if (!o.contentDir.empty()) return o.contentDir;
+  const fs::path beside = ExecutableDir() / "content";
+  if (fs::is_directory(beside)) return beside;
+  return fs::path(UNEARTH_CONTENT_DIR);
+}
+
+// Build outputs the content refers to (rasterised art, fonts): beside the executable.
+fs::path GeneratedDir() {
+  const fs::path beside = ExecutableDir() / "generated";
+  if (fs::is_directory(beside)) return beside;
+  return fs::path(UNEARTH_GENERATED_DIR);
+}
+
+platform::PrefsStore OpenPrefs(const Options& o) {
+  if (o.prefsMemory) return platform::PrefsStore::OpenMemory();
+  return platform::PrefsStore::OpenFile(o.prefsPath.empty() ? platform::PrefsStore::DefaultPath() : o.prefsPath);
+}
+
+std::string ScreenshotName(std::uint64_t frame) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(frame));
+  return name;
+}
+
+}  // namespace
+
+struct GameLoop::State {
+  Options options;
+  platform::PrefsStore prefs;
+  platform::AppServices app;
+  std::optional<platform::PointerTimeline> replay;
+  std::optional<platform::PointerTimeline> record;
+  platform::SdlPointer pointer;
+  std::unique_ptr<platform::Display> display;
+  platform::ComponentRegistry registry;
+  std::unique_ptr<platform::Content> content;
+  std::unique_ptr<platform::Scene> scene;
+  std::unique_ptr<platform::Renderer> renderer;
+  std::size_t nextScreenshot = 0;
+  std::optional<float> fixedDt;
+  std::chrono::steady_clock::time_point lastFrameStart;
+  bool started = false;
+  bool failed = false;
+
+  explicit State(const Options& o) : options(o), prefs(OpenPrefs(o)) {}
+};
+
+GameLoop::GameLoop(const Options& options) : s_(std::make_unique<State>(options)) {
+  State& s = *s_;
+  s.app.SetPrefs(&s.prefs);
+  if (!options.tracePath.empty()) EventTrace::Open(options.tracePath);
+  EventTrace::Attach(s.app);
+
+  if (options.bot) throw std::runtime_error("--bot: the autoplay player is not part of this build yet");
+  if (options.resourceLoad)
+    throw std::runtime_error("--resource-load: the stage catalogue tool is not part of this build yet");
+
+  // The seed: --seed, else the replayed run's, else fresh.
+  std::uint64_t seed = 0;
+  if (!options.replayPath.empty()) s.replay = platform::PointerTimeline::Load(options.replayPath);
+  if (options.seed)
+    seed = *options.seed;
+  else if (s.replay)
+    seed = s.replay->Seed();
+  else
+    seed = (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+  s.fixedDt = options.fixedDt;
+  if (!s.fixedDt && s.replay) s.fixedDt = s.replay->FrameTime();
+  if (!options.recordPath.empty()) s.record.emplace(seed, s.fixedDt.value_or(1.0f / 60.0f));
+
+  platform::Display::Options displayOptions;
+  displayOptions.width = options.width;
+  displayOptions.height = options.height;
+  displayOptions.headless = options.headless;
+  displayOptions.render = !options.noRender;
+  s.display = platform::Display::Create(displayOptions);
+  const platform::Vec2i size = s.display->DrawableSize();
+  s.app.SetScreenSize(size.x, size.y);
+
+  s.scene = std::make_unique<platform::Scene>(&s.app);
+  s.scene->Seed(seed);
+
+  s.registry.RegisterPlatformTypes();
+  if (!options.demoScene) RegisterGameComponents(s.registry);
+  s.content = std::make_unique<platform::Content>(ContentDir(options), GeneratedDir(), s.registry);
+  platform::SetUiFontDirectory((GeneratedDir() / "fonts").string());
+
+  if (options.demoScene)
+    BuildDemoScene(*s.scene, s.content.get());
+  else
+    LoadGameScene(*s.scene, *s.content);
+
+  if (s.display->HasGl()) s.renderer = std::make_unique<platform::Renderer>();
+  if (!options.outDir.empty() && !options.screenshotFrames.empty()) fs::create_directories(options.outDir);
+}
+
+GameLoop::~GameLoop() {
+  // The scene goes before the display so GL objects die while the context lives.
+  if (s_) {
+    s_->renderer.reset();
+    s_->scene.reset();
+    EventTrace::Close();
+  }
+}
+
+bool GameLoop::Frame() {
+  State& s = *s_;
+  platform::Scene& scene = *s.scene;
+  const std::uint64_t frame = scene.FrameCount() + 1;
+  if (s.options.frames && frame > *s.options.frames) return false;
+
+  bool open = true;
+  const auto pollInput = [&] {
+    open = s.display->PumpEvents([&](const SDL_Event& e) { s.pointer.HandleEvent(e); });
+    const platform::Vec2i size = s.display->DrawableSize();
+    s.app.SetScreenSize(size.x, size.y);
+    const platform::PointerSample live = s.pointer.TakeFrameSample(s.display->WindowSize(), size);
+    const platform::PointerSample sample = s.replay ? s.replay->SampleAt(frame) : live;
+    if (s.record) s.record->Append(frame, sample);
+    scene.GetInput().BeginFrame(sample);
+    platform::ProcessUiInput(scene);
+  };
+  const auto draw = [&] {
+    if (!s.renderer) return;
+    s.display->BeginFrame();
+    s.renderer->Render(scene, s.display->DrawableSize());
+    s.display->Present();
+  };
+
+  // Frame time: fixed in deterministic runs, else the wall time of the last frame.
+  const auto now = std::chrono::steady_clock::now();
+  float dt = 1.0f / 60.0f;
+  if (s.fixedDt) {
+    dt = *s.fixedDt;
+  } else if (s.started) {
+    dt = std::min(std::chrono::duration<float>(now - s.lastFrameStart).count(), kMaxWallFrameTime);
+  }
+  s.lastFrameStart = now;
+  s.started = true;
+
+  scene.RunFrame(dt, {pollInput, draw});
+
+  const auto& shots = s.options.screenshotFrames;
+  while (s.nextScreenshot < shots.size() && shots[s.nextScreenshot] < frame) ++s.nextScreenshot;
+  if (s.nextScreenshot < shots.size() && shots[s.nextScreenshot] == frame) {
+    ++s.nextScreenshot;
+    const std::string path = (fs::path(s.options.outDir) / ScreenshotName(frame)).string();
+    if (!s.display->SaveScreenshot(path)) {
+      s.failed = true;
+      return false;
+    }
+  }
+
+  // The limiter: a window (or wall-clock run) does not spin faster than the target rate.
+  if (!s.fixedDt && scene.TargetFrameRate() > 0) {
+    const auto budget = std::chrono::duration<double>(1.0 / scene.TargetFrameRate());
+    const auto spent = std::chrono::steady_clock::now() - now;
+    if (spent < budget) std::this_thread::sleep_for(budget - spent);
+  }
+  return open;
+}
+
+int GameLoop::Finish() {
+  State& s = *s_;
+  if (s.record) {
+    try {
+      s.record->Write(s.options.recordPath);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "unearth: %s\n", e.what());
+      return 1;
+    }
+  }
+  return s.failed ? 1 : 0;
+}
+
+int RunGame(const Options& options) {
+  try {
+    GameLoop loop(options);
+    while (loop.Frame()) {
+    }
+    return loop.Finish();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "unearth: %s\n", e.what());
+    EventTrace::Close();
+    return 1;
+  }
+}
+
+}  // namespace unearth
