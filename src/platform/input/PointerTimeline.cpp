@@ -65,7 +65,11 @@ std::vector<std::string> Tokens(const std::string& line) {
   return tokens;
 }
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+// Quoted for a message, cut short so one bad line cannot flood it.
+std::string Quote(const std::string& s) {
+  constexpr std::size_t kMax = 60;
+  return "'" + (s.size() > kMax ? s.substr(0, kMax) + "..." : s) + "'";
+}
 
 }  // namespace
 
@@ -77,7 +81,7 @@ PointerTimeline PointerTimeline::Parse(const std::string& text, const std::strin
     return TimelineError(name + ":" + std::to_string(lineNo) + ": " + reason);
   };
 
-  std::size_t pos = 0;
+  std::size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;  // editors may add a BOM
   while (pos < text.size()) {
     std::size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();

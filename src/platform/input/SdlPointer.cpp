@@ -73,9 +73,12 @@ bool SdlPointer::HandleEvent(const SDL_Event& e) {
     case SDL_FINGERUP:
       if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return false;  // the mouse, seen as a finger
       if (e.type == SDL_FINGERDOWN) {
-        if (!held_) finger_ = e.tfinger.fingerId;
+        if (!held_) {
+          touch_ = e.tfinger.touchId;
+          finger_ = e.tfinger.fingerId;
+        }
         Press(Source::Touch, e.tfinger.x, e.tfinger.y);
-      } else if (held_ && source_ == Source::Touch && e.tfinger.fingerId == finger_) {
+      } else if (held_ && source_ == Source::Touch && e.tfinger.touchId == touch_ && e.tfinger.fingerId == finger_) {
         MoveTo(Source::Touch, e.tfinger.x, e.tfinger.y);
         if (e.type == SDL_FINGERUP) Release();
       }

@@ -46,7 +46,7 @@ class SdlPointer {
   bool pressedSinceSample_ = false;
   bool tapPending_ = false;      // a press that ended before any frame saw it
   Source source_ = Source::None;  // what `x_`, `y_` are measured in
-  std::int64_t finger_ = 0;       // the finger being followed while a touch is held
+  std::int64_t touch_ = 0, finger_ = 0;  // the finger being followed while a touch is held
   float x_ = 0.0f, y_ = 0.0f;     // window coordinates (mouse) or window fractions (touch)
   Source tapSource_ = Source::None;
   float tapX_ = 0.0f, tapY_ = 0.0f;

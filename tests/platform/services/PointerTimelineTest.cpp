@@ -37,7 +37,7 @@ const std::string kHeader = "unearth-pointer 1\nseed 7\ndt 0.02\n";
 
 TEST(PointerTimeline, ParsesTheDocumentedExample) {
   const PointerTimeline t = PointerTimeline::Parse(
-      "# a drag\n"
+      "\xEF\xBB\xBF# a drag, saved by an editor that adds a BOM\n"
       "unearth-pointer 1\n"
       "seed 42\n"
       "dt 0.016666668\n"
@@ -143,7 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadTimeline{"unearth-pointer 1\nseed 1\ndt 0.1\n1 nan 3 1\n", "drag.timeline:4", "x must be"},
         BadTimeline{"unearth-pointer 1\nseed 1\ndt 0.1\n1 2 1e99 1\n", "drag.timeline:4", "y must be"},
         BadTimeline{"unearth-pointer 1\nseed 1\ndt 0.1\n1 2 3 yes\n", "drag.timeline:4", "held must be 0 or 1"},
-        BadTimeline{"unearth-pointer 1\nseed 1\ndt 0.1\npress 2 3 1\n", "drag.timeline:4", "unknown line"}));
+        BadTimeline{"unearth-pointer 1\nseed 1\ndt 0.1\npress 2 3 1\n", "drag.timeline:4", "unknown line"},
+        BadTimeline{"unearth-pointer 1\nseed 1\ndt 0.1\n1 2 3 1\n2 2 3 1 xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n",
+                    "drag.timeline:5", "5 fields"}));
 
 TEST(PointerTimeline, MissingFileNamesThePath) {
   services_test::TempDir dir;
