@@ -131,7 +131,9 @@ GameLoop::GameLoop(const Options& options) : s_(std::make_unique<State>(options)
 
   s.registry.RegisterPlatformTypes();
   if (!options.demoScene) RegisterGameComponents(s.registry);
-  s.content = std::make_unique<platform::Content>(ContentDir(options), GeneratedDir(), s.registry);
+  const fs::path contentDir = ContentDir(options);
+  if (!fs::is_directory(contentDir)) throw std::runtime_error("content folder not found: " + contentDir.string());
+  s.content = std::make_unique<platform::Content>(contentDir, GeneratedDir(), s.registry);
   platform::SetUiFontDirectory((GeneratedDir() / "fonts").string());
 
   if (options.demoScene)
