@@ -173,7 +173,7 @@ TEST(PrefsStore, MemoryStoreTouchesNoFile) {
 TEST(PrefsStore, NamesSqliteWouldMisreadAreOrdinaryFiles) {
   TempDir dir;
   services_test::ScopedCwd cwd(dir.Path());
-  for (const std::string name : {":memory:", "file:save.db?mode=memory"}) {
+  for (const std::string name : {":memory:", "file:save.db?mode=memory", "my save #2 100% 세이브.sqlite3"}) {
     {
       PrefsStore store = PrefsStore::OpenFile(name);
       EXPECT_EQ(store.Path(), (dir.Path() / name).string());
