@@ -584,7 +584,7 @@ void Impl::UpdateInPlace(int slot) {
   switch (r.place) {
     case Place::None: break;
     case Place::Single:
-      ResizeShape(r, r.collider->Object().LossyScale());
+      if (ResizeShape(r, r.collider->Object().LossyScale())) CleanPairs(r.single.get());
       r.single->setWorldTransform(ObjectTransform(r));
       world->updateSingleAabb(r.single.get());
       r.movedStep = stepCount;
@@ -592,7 +592,7 @@ void Impl::UpdateInPlace(int slot) {
       break;
     case Place::Chunk: {
       Chunk* c = r.chunk;
-      ResizeShape(r, r.collider->Object().LossyScale());
+      if (ResizeShape(r, r.collider->Object().LossyScale()) && c->inWorld) CleanPairs(&c->object);
       c->shape.updateChildTransform(r.child, ChildTransform(r, c->group->scale), false);
       c->shrunk = true;  // the child may have moved anywhere: rebuild the local bounds
       c->movedStep = stepCount;
@@ -604,6 +604,11 @@ void Impl::UpdateInPlace(int slot) {
       if (r.body >= 0) MarkDirty(bodies[r.body].rb);
       break;
   }
+}
+
+// Cached contact points keep the old shape's corners: a shrunk cube would rest on them.
+void Impl::CleanPairs(btCollisionObject* o) {
+  if (o->getBroadphaseHandle()) world->getPairCache()->cleanProxyFromPairs(o->getBroadphaseHandle(), dispatcher.get());
 }
 
 void Impl::RememberWrite(BodyRec& b) {
@@ -637,6 +642,8 @@ void Impl::ApplyBody(int bi) {
   if (ResizeShape(r, o.LossyScale())) {
     ApplyMass(b, r);
     world->updateSingleAabb(b.body.get());
+    CleanPairs(b.body.get());
+    b.body->activate(true);
   }
   const Vec3 offset = o.LossyScale() * r.collider->Center();
   if (offset != b.offset) {

@@ -177,6 +177,7 @@ struct PhysicsWorld::Impl {
   void Teleport(BodyRec& b, const ColliderRec& r);
   void RememberWrite(BodyRec& b);
   void ApplyMass(BodyRec& b, const ColliderRec& r);
+  void CleanPairs(btCollisionObject* o);
   void QueueChunk(Chunk* c);
   Group* GroupFor(SceneObject* parent);
   Chunk* OpenChunk(Group* g, bool trigger);
