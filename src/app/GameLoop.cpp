@@ -113,8 +113,12 @@ GameLoop::GameLoop(const Options& options) : s_(std::make_unique<State>(options)
     seed = s.replay->Seed();
   else
     seed = (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+  // --seed and --fixed-dt win over a replayed file's own, so a recording can be tried
+  // under other conditions. A recording always runs at a fixed frame time, or its
+  // replay would not see the same frames.
   s.fixedDt = options.fixedDt;
   if (!s.fixedDt && s.replay) s.fixedDt = s.replay->FrameTime();
+  if (!s.fixedDt && !options.recordPath.empty()) s.fixedDt = 1.0f / 60.0f;
   if (!options.recordPath.empty()) s.record.emplace(seed, s.fixedDt.value_or(1.0f / 60.0f));
 
   platform::Display::Options displayOptions;
@@ -202,9 +206,16 @@ bool GameLoop::Frame() {
     }
   }
 
-  // The limiter: a window (or wall-clock run) does not spin faster than the target rate.
-  if (!s.fixedDt && scene.TargetFrameRate() > 0) {
-    const auto budget = std::chrono::duration<double>(1.0 / scene.TargetFrameRate());
+  // The limiter: a wall-clock run does not spin faster than the target rate; a window at
+  // a fixed frame time runs at that rate, so it plays in real time. Headless fixed-time
+  // runs go as fast as they can.
+  double rate = 0.0;
+  if (!s.fixedDt)
+    rate = scene.TargetFrameRate();
+  else if (!s.options.headless && *s.fixedDt > 0.0f)
+    rate = 1.0 / *s.fixedDt;
+  if (rate > 0.0) {
+    const auto budget = std::chrono::duration<double>(1.0 / rate);
     const auto spent = std::chrono::steady_clock::now() - now;
     if (spent < budget) std::this_thread::sleep_for(budget - spent);
   }
