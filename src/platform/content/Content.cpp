@@ -67,6 +67,18 @@ Content::Content(fs::path root, fs::path generated, const ComponentRegistry& reg
 Content::~Content() = default;
 
 fs::path Content::Resolve(const std::string& ref, const std::string& fromFile, const std::string& jsonPath) const {
+  const bool fileRelative = StartsWith(ref, "./") || StartsWith(ref, "../");
+  // Content never changes during a run, so a path resolved once stays resolved; this
+  // keeps file-system calls out of template instantiation.
+  std::string key;
+  if (fileRelative) {
+    const auto slash = fromFile.rfind('/');
+    if (slash != std::string::npos) key.assign(fromFile, 0, slash);
+  }
+  key += '\n';
+  key += ref;
+  if (auto it = resolved_.find(key); it != resolved_.end()) return it->second.path;
+
   const std::string who = fromFile.empty() ? ref : fromFile;
   if (ref.empty()) throw ContentError(who, jsonPath, "empty path");
   const fs::path refPath(ref);
@@ -75,9 +87,7 @@ fs::path Content::Resolve(const std::string& ref, const std::string& fromFile, c
                        "absolute path '" + ref + "' is not allowed (paths are relative to the content folder)");
 
   fs::path base = root_;
-  if (StartsWith(ref, "./") || StartsWith(ref, "../")) {
-    if (!fromFile.empty()) base = (root_ / fromFile).parent_path();
-  }
+  if (fileRelative && !fromFile.empty()) base = (root_ / fromFile).parent_path();
   const fs::path joined = (base / refPath).lexically_normal();
   if (!IsInside(joined, root_))
     throw ContentError(who, jsonPath, "path '" + ref + "' leaves the content folder");
@@ -89,7 +99,22 @@ fs::path Content::Resolve(const std::string& ref, const std::string& fromFile, c
   if (ec) throw ContentError(who, jsonPath, "cannot read '" + ref + "': " + ec.message());
   if (!IsInside(real, root_))
     throw ContentError(who, jsonPath, "path '" + ref + "' leads out of the content folder through a link");
+  resolved_.emplace(std::move(key), ResolvedPath{real, RelativeName(real)});
   return real;
+}
+
+const std::string& Content::ResolveName(const std::string& ref, const std::string& fromFile,
+                                        const std::string& jsonPath) const {
+  std::string key;
+  if (StartsWith(ref, "./") || StartsWith(ref, "../")) {
+    const auto slash = fromFile.rfind('/');
+    if (slash != std::string::npos) key.assign(fromFile, 0, slash);
+  }
+  key += '\n';
+  key += ref;
+  if (auto it = resolved_.find(key); it != resolved_.end()) return it->second.name;
+  Resolve(ref, fromFile, jsonPath);
+  return resolved_.at(key).name;
 }
 
 std::string Content::RelativeName(const fs::path& p) const {
@@ -109,7 +134,7 @@ std::string Content::ReadText(const fs::path& file, const std::string& relName) 
 
 const nlohmann::json& Content::Json(const std::string& relFile) {
   const fs::path file = Resolve(relFile);
-  const std::string name = RelativeName(file);
+  const std::string& name = ResolveName(relFile);
   if (auto it = json_.find(name); it != json_.end()) return it->second;
   if (fs::is_directory(file)) throw ContentError(name, "", "is a folder, expected a JSON file");
   const std::string text = ReadText(file, name);
@@ -131,7 +156,7 @@ const nlohmann::json& Content::Json(const std::string& relFile) {
 }
 
 std::shared_ptr<ObjectTemplate> Content::Template(const std::string& relFile) {
-  const std::string name = RelativeName(Resolve(relFile));
+  const std::string name = ResolveName(relFile);
   if (auto it = templates_.find(name); it != templates_.end()) return it->second;
   if (std::find(templatesLoading_.begin(), templatesLoading_.end(), name) != templatesLoading_.end()) {
     std::string chain;
@@ -153,7 +178,7 @@ std::shared_ptr<ObjectTemplate> Content::Template(const std::string& relFile) {
 }
 
 std::shared_ptr<Material> Content::GetMaterial(const std::string& relFile) {
-  const std::string name = RelativeName(Resolve(relFile));
+  const std::string name = ResolveName(relFile);
   if (auto it = materials_.find(name); it != materials_.end()) return it->second;
   const nlohmann::json& doc = Json(name);
   if (!doc.is_object()) throw ContentError(name, "", "expected a material (a JSON object)");
@@ -187,7 +212,7 @@ std::shared_ptr<Mesh> Content::GetMesh(const std::string& ref) {
     throw ContentError(ref, "", "unknown built-in mesh (expected builtin:cube or builtin:quad)");
   }
   const fs::path file = Resolve(ref);
-  const std::string name = RelativeName(file);
+  const std::string& name = ResolveName(ref);
   if (auto it = meshes_.find(name); it != meshes_.end()) return it->second;
   if (!EndsWith(name, ".voxels"))
     throw ContentError(name, "", "unknown mesh kind (expected builtin:cube, builtin:quad or a .voxels model)");
@@ -197,7 +222,7 @@ std::shared_ptr<Mesh> Content::GetMesh(const std::string& ref) {
 }
 
 std::shared_ptr<Sprite> Content::GetSprite(const std::string& relFile) {
-  const std::string name = RelativeName(Resolve(relFile));
+  const std::string name = ResolveName(relFile);
   if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
   fs::path png;
   if (EndsWith(name, ".svg")) {

@@ -35,6 +35,10 @@ class Content {
   // folder or the file does not exist.
   std::filesystem::path Resolve(const std::string& ref, const std::string& fromFile = {},
                                 const std::string& jsonPath = {}) const;
+  // The content-relative name of what Resolve finds ("stages/a.json"), which is how
+  // every cache and message names a file.
+  const std::string& ResolveName(const std::string& ref, const std::string& fromFile = {},
+                                 const std::string& jsonPath = {}) const;
   // Content-relative name of a resolved path, as used in messages ("stages/a.json").
   std::string RelativeName(const std::filesystem::path& p) const;
 
@@ -70,6 +74,11 @@ class Content {
   std::map<std::string, std::shared_ptr<Material>> materials_;
   std::map<std::string, std::shared_ptr<Mesh>> meshes_;
   std::map<std::string, std::shared_ptr<Sprite>> sprites_;
+  struct ResolvedPath {
+    std::filesystem::path path;
+    std::string name;
+  };
+  mutable std::map<std::string, ResolvedPath> resolved_;  // "<from folder>\n<ref>" -> file
   std::vector<std::string> templatesLoading_;  // include-cycle guard, outermost first
 };
 

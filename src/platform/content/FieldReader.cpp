@@ -65,12 +65,22 @@ FieldReader::FieldReader(Content& content, const nlohmann::json& node, std::stri
   usage_->records.emplace_back(path_, &node_);
 }
 
+void FieldReader::TrackFields(bool track) {
+  if (!track) {
+    usage_.reset();
+  } else if (!usage_) {
+    usage_ = std::make_shared<Usage>();
+    usage_->records.emplace_back(path_, &node_);
+  }
+}
+
 bool FieldReader::Has(const std::string& key) const {
-  usage_->asked.insert(PathOf(key));
+  if (usage_) usage_->asked.insert(PathOf(key));
   return node_.is_object() && node_.contains(key);
 }
 
 void FieldReader::CheckUnknownFields(const std::vector<std::string>& ignore) const {
+  if (!usage_) return;
   for (const auto& [path, record] : usage_->records) {
     if (!record->is_object()) continue;
     for (auto it = record->begin(); it != record->end(); ++it) {
@@ -96,7 +106,7 @@ void FieldReader::CheckUnknownFields(const std::vector<std::string>& ignore) con
 }
 
 const nlohmann::json& FieldReader::Get(const std::string& key) const {
-  usage_->asked.insert(PathOf(key));
+  if (usage_) usage_->asked.insert(PathOf(key));
   if (!node_.is_object()) throw ContentError(file_, path_, std::string("expected an object") + Found(node_));
   auto it = node_.find(key);
   if (it == node_.end()) Fail(key, "missing field");
@@ -237,7 +247,7 @@ int FieldReader::Enum(const std::string& key, const std::vector<std::string>& na
 
 std::shared_ptr<ObjectTemplate> FieldReader::Template(const std::string& key) const {
   const std::string ref = String(key);
-  return content_.Template(content_.RelativeName(content_.Resolve(ref, file_, PathOf(key))));
+  return content_.Template(content_.ResolveName(ref, file_, PathOf(key)));
 }
 
 std::vector<std::shared_ptr<ObjectTemplate>> FieldReader::TemplateArray(const std::string& key) const {
@@ -246,14 +256,14 @@ std::vector<std::shared_ptr<ObjectTemplate>> FieldReader::TemplateArray(const st
   out.reserve(refs.size());
   for (std::size_t i = 0; i < refs.size(); ++i) {
     const std::string at = PathOf(key) + "/" + std::to_string(i);
-    out.push_back(content_.Template(content_.RelativeName(content_.Resolve(refs[i], file_, at))));
+    out.push_back(content_.Template(content_.ResolveName(refs[i], file_, at)));
   }
   return out;
 }
 
 std::shared_ptr<Material> FieldReader::MaterialRef(const std::string& key) const {
   const std::string ref = String(key);
-  return content_.GetMaterial(content_.RelativeName(content_.Resolve(ref, file_, PathOf(key))));
+  return content_.GetMaterial(content_.ResolveName(ref, file_, PathOf(key)));
 }
 
 std::shared_ptr<Mesh> FieldReader::MeshRef(const std::string& key) const {
@@ -263,12 +273,12 @@ std::shared_ptr<Mesh> FieldReader::MeshRef(const std::string& key) const {
       Fail(key, "unknown built-in mesh '" + ref + "' (expected builtin:cube or builtin:quad)");
     return content_.GetMesh(ref);
   }
-  return content_.GetMesh(content_.RelativeName(content_.Resolve(ref, file_, PathOf(key))));
+  return content_.GetMesh(content_.ResolveName(ref, file_, PathOf(key)));
 }
 
 std::shared_ptr<Sprite> FieldReader::SpriteRef(const std::string& key) const {
   const std::string ref = String(key);
-  return content_.GetSprite(content_.RelativeName(content_.Resolve(ref, file_, PathOf(key))));
+  return content_.GetSprite(content_.ResolveName(ref, file_, PathOf(key)));
 }
 
 std::vector<std::shared_ptr<Sprite>> FieldReader::SpriteArray(const std::string& key) const {
@@ -277,7 +287,7 @@ std::vector<std::shared_ptr<Sprite>> FieldReader::SpriteArray(const std::string&
   out.reserve(refs.size());
   for (std::size_t i = 0; i < refs.size(); ++i) {
     const std::string at = PathOf(key) + "/" + std::to_string(i);
-    out.push_back(content_.GetSprite(content_.RelativeName(content_.Resolve(refs[i], file_, at))));
+    out.push_back(content_.GetSprite(content_.ResolveName(refs[i], file_, at)));
   }
   return out;
 }
@@ -359,7 +369,7 @@ FieldReader FieldReader::Sub(const std::string& key) const {
   FieldReader r(content_, v, file_, PathOf(key), self_, treeRoot_, fixups_);
   r.scenePaths_ = scenePaths_;
   r.usage_ = usage_;
-  usage_->records.emplace_back(r.path_, &v);
+  if (usage_) usage_->records.emplace_back(r.path_, &v);
   return r;
 }
 
@@ -374,7 +384,7 @@ std::vector<FieldReader> FieldReader::SubArray(const std::string& key) const {
     FieldReader r(content_, v[i], file_, at, self_, treeRoot_, fixups_);
     r.scenePaths_ = scenePaths_;
     r.usage_ = usage_;
-    usage_->records.emplace_back(at, &v[i]);
+    if (usage_) usage_->records.emplace_back(at, &v[i]);
     out.push_back(r);
   }
   return out;

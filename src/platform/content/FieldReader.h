@@ -100,6 +100,8 @@ class FieldReader {
   // Sub/SubArray, that no read asked for; keys starting with '_' are comments.
   // `ignore` names keys of this record the caller handles itself ("type").
   void CheckUnknownFields(const std::vector<std::string>& ignore = {}) const;
+  // Off once a record has passed the check: the same record reads the same keys.
+  void TrackFields(bool track);
 
  private:
   const nlohmann::json& Get(const std::string& key) const;

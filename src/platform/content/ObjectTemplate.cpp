@@ -78,6 +78,7 @@ struct ObjectTemplate::Node {
     std::string path;
     const nlohmann::json* json;
     bool marker;
+    mutable bool fieldsChecked = false;  // unknown fields are looked for once
   };
   std::vector<ComponentEntry> components;
   std::vector<std::unique_ptr<Node>> children;
@@ -141,7 +142,7 @@ std::unique_ptr<Node> ParseNode(Content& content, const std::string& file, const
     const nlohmann::json& ref = j.at("template");
     if (!ref.is_string()) throw ContentError(file, path + "/template", "expected a template path (a string)" + Found(ref));
     const std::string target =
-        content.RelativeName(content.Resolve(ref.get<std::string>(), file, path + "/template"));
+        content.ResolveName(ref.get<std::string>(), file, path + "/template");
     const auto& loading = content.TemplatesLoading();
     if (std::find(loading.begin(), loading.end(), target) != loading.end()) {
       std::string chain;
@@ -178,7 +179,7 @@ std::unique_ptr<Node> ParseNode(Content& content, const std::string& file, const
       const bool marker = registry.IsMarker(type);
       if (!marker && !registry.Find(type))
         throw ContentError(file, at + "/type", "unknown component type '" + type + "'" + Suggestion(type, registry));
-      n->components.push_back({type, at, &c, marker});
+      n->components.push_back({type, at, &c, marker, false});
     }
   }
   if (j.contains("children")) {
@@ -230,6 +231,7 @@ SceneObject* ObjectTemplate::Build(BuildContext& ctx, const Node& node, const st
     if (!factory) throw ContentError(file, e.path + "/type", "unknown component type '" + e.type + "'");
     FieldReader r(ctx.content, *e.json, file, e.path, obj, treeRoot, &ctx.fixups);
     r.AllowScenePaths(scenePaths);
+    r.TrackFields(!e.fieldsChecked);
     try {
       (*factory)(*obj, r);
     } catch (const ContentError&) {
@@ -237,7 +239,10 @@ SceneObject* ObjectTemplate::Build(BuildContext& ctx, const Node& node, const st
     } catch (const std::exception& ex) {
       throw ContentError(file, e.path, "cannot create " + e.type + ": " + ex.what());
     }
-    r.CheckUnknownFields({"type"});
+    if (!e.fieldsChecked) {
+      r.CheckUnknownFields({"type"});
+      e.fieldsChecked = true;
+    }
   }
   for (const auto& child : node.children) Build(ctx, *child, file, obj, treeRoot, scenePaths);
   return obj;
@@ -287,7 +292,7 @@ SceneObject* ObjectTemplate::InstantiateAt(Scene& scene, const Vec3& position, c
 }
 
 void ObjectTemplate::LoadScene(Scene& scene, Content& content, const std::string& relFile) {
-  const std::string file = content.RelativeName(content.Resolve(relFile));
+  const std::string file = content.ResolveName(relFile);
   const nlohmann::json& doc = content.Json(file);
   if (!doc.is_object()) throw ContentError(file, "", "expected a scene (an object with \"objects\")" + Found(doc));
   if (!doc.contains("objects"))

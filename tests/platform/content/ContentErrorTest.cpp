@@ -109,6 +109,12 @@ TEST(ContentErrorTest, AFailedTemplateIsNotCachedAndFailsAgain) {
   EXPECT_THROW(content.Template("errors/cycle_a.json"), ContentError);
   EXPECT_TRUE(content.TemplatesLoading().empty());
   EXPECT_THROW(content.Template("errors/cycle_a.json"), ContentError);
+  // A component field mistake is found on every try, not just the first.
+  Scene scene;
+  auto t = content.Template("errors/unknown_component_field.json");
+  EXPECT_THROW(t->Instantiate(scene), ContentError);
+  EXPECT_THROW(t->Instantiate(scene), ContentError);
+  EXPECT_TRUE(scene.Roots().empty());
   // A good template loads after a failed one.
   EXPECT_EQ(content.Template("basic/probe.json")->Name(), "Rig");
 }
