@@ -35,6 +35,16 @@ void RemoveManager(nlohmann::json& s, const std::string& name) {
   throw std::runtime_error("no manager " + name);
 }
 
+// Buttons bound to a removed manager would fail first.
+void DropButtonBindings(nlohmann::json& j) {
+  if (j.is_object()) {
+    j.erase("onClick");
+    for (auto& [k, v] : j.items()) DropButtonBindings(v);
+  } else if (j.is_array()) {
+    for (auto& v : j) DropButtonBindings(v);
+  }
+}
+
 }  // namespace
 
 TEST(SceneContent, RealSceneLoads) {
@@ -51,13 +61,7 @@ TEST(SceneContent, EveryManagerIsRequired) {
     SCOPED_TRACE(name);
     auto error = LoadError([&](nlohmann::json& s) {
       RemoveManager(s, name);
-      // References to the removed object would fail first; drop them.
-      if (std::string(name) == "GameProgressionManager") {
-        auto& canvas = coretest::SceneObjectJson(s, "MainCanvas")["children"];
-        for (auto& c : canvas)
-          if (c.contains("components"))
-            for (auto& comp : c["components"]) comp.erase("onClick");
-      }
+      if (std::string(name) == "GameProgressionManager") DropButtonBindings(s);
     });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->File(), "scene.json");
