@@ -1,0 +1,167 @@
+// The stage block's physics: a 20x20x20 block of 0.3 cubes under one spinning parent.
+//  - Sync: one frame's collider sync of the spinning block, as a share of a 300 fps frame.
+//  - StepWithBodies: sync + fixed step with a few hundred cubes resting on the block.
+//  - NeighbourRays: the six 0.2 rays from every cube's centre (48,000 rays) through our
+//    query API, against bare Bullet rayTest on the same world; every inner ray must hit
+//    the neighbouring cube.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/PhysicsWorldImpl.h"
+#include "platform/physics/Rigidbody.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr int kSide = 20;
+constexpr float kCube = 0.3f;
+constexpr double kFrameBudget = 1.0 / 300.0;
+
+struct Block {
+  std::unique_ptr<Scene> scene = std::make_unique<Scene>();
+  SceneObject* parent = nullptr;
+  std::vector<SceneObject*> cubes;  // index (x * kSide + y) * kSide + z
+
+  Block() {
+    parent = scene->CreateObject("block");
+    cubes.reserve(kSide * kSide * kSide);
+    for (int x = 0; x < kSide; ++x)
+      for (int y = 0; y < kSide; ++y)
+        for (int z = 0; z < kSide; ++z) {
+          SceneObject* c = scene->CreateObject("cube", parent);
+          c->SetLocalPosition((Vec3(x, y, z) - Vec3(kSide - 1) * 0.5f) * kCube);
+          c->SetLayer(8);
+          c->AddComponent<BoxCollider>()->SetSize(Vec3(kCube));
+          cubes.push_back(c);
+        }
+    scene->Physics().SyncTransforms();
+  }
+  PhysicsWorld& Physics() { return scene->Physics(); }
+  SceneObject* At(int x, int y, int z) const {
+    if (x < 0 || y < 0 || z < 0 || x >= kSide || y >= kSide || z >= kSide) return nullptr;
+    return cubes[static_cast<std::size_t>((x * kSide + y) * kSide + z)];
+  }
+};
+
+double SecondsSince(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_SpinSync(benchmark::State& state) {
+  Block block;
+  float angle = 0.0f;
+  for (auto _ : state) {
+    angle += 0.5f;
+    block.parent->SetLocalRotation(math::Euler(0, angle, 0));
+    block.Physics().SyncTransforms();
+  }
+  state.counters["entries"] = static_cast<double>(block.Physics().CollisionObjectCount());
+  // Time per frame over the 3.33 ms budget.
+  state.counters["budget_share"] =
+      benchmark::Counter(kFrameBudget, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SpinSync)->Unit(benchmark::kMicrosecond);
+
+void BM_SpinStepWithBodies(benchmark::State& state) {
+  Block block;
+  const int bodies = static_cast<int>(state.range(0));
+  // Cubes dropped on the top face in a loose grid, a few layers high, then settled.
+  const float top = kSide * kCube * 0.5f;
+  for (int i = 0; i < bodies; ++i) {
+    SceneObject* o = block.scene->CreateObject("loose");
+    const int gx = i % 15, gz = (i / 15) % 15, layer = i / 225;
+    o->SetPosition(Vec3((gx - 7) * 0.38f, top + 0.2f + 0.35f * layer, (gz - 7) * 0.38f));
+    o->AddComponent<BoxCollider>()->SetSize(Vec3(kCube));
+    o->AddComponent<Rigidbody>();
+  }
+  float angle = 0.0f;
+  for (int i = 0; i < 120; ++i) {
+    angle += 0.5f;
+    block.parent->SetLocalRotation(math::Euler(0, angle, 0));
+    block.Physics().Step(1.0f / 60.0f);
+  }
+  for (auto _ : state) {
+    angle += 0.5f;
+    block.parent->SetLocalRotation(math::Euler(0, angle, 0));
+    block.Physics().Step(1.0f / 60.0f);
+  }
+  int resting = 0;
+  for (const auto& o : block.scene->Objects())
+    if (o->Name() == "loose" && o->Position().y > top) ++resting;
+  state.counters["bodies_on_block"] = resting;
+  state.counters["budget_share"] =
+      benchmark::Counter(kFrameBudget, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SpinStepWithBodies)->Arg(0)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+const int kDirs[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+
+// One pass of the 48,000 rays through our API; counts inner rays that miss their neighbour.
+int OurRays(Block& b, int& hits) {
+  int wrong = 0;
+  hits = 0;
+  for (int x = 0; x < kSide; ++x)
+    for (int y = 0; y < kSide; ++y)
+      for (int z = 0; z < kSide; ++z) {
+        const Vec3 from = b.At(x, y, z)->Position();
+        for (const auto& d : kDirs) {
+          auto hit = b.Physics().Raycast(Ray{from, Vec3(d[0], d[1], d[2])}, 0.2f);
+          SceneObject* expected = b.At(x + d[0], y + d[1], z + d[2]);
+          if (hit) ++hits;
+          if ((hit ? hit->object : nullptr) != expected) ++wrong;
+        }
+      }
+  return wrong;
+}
+
+int BareRays(Block& b) {
+  btCollisionWorld& world = *b.Physics().GetImpl().world;
+  int hits = 0;
+  for (int x = 0; x < kSide; ++x)
+    for (int y = 0; y < kSide; ++y)
+      for (int z = 0; z < kSide; ++z) {
+        const btVector3 from = ToBt(b.At(x, y, z)->Position());
+        for (const auto& d : kDirs) {
+          const btVector3 to = from + btVector3(d[0], d[1], d[2]) * 0.2f;
+          btCollisionWorld::ClosestRayResultCallback cb(from, to);
+          world.rayTest(from, to, cb);
+          if (cb.hasHit()) ++hits;
+        }
+      }
+  return hits;
+}
+
+void BM_NeighbourRays(benchmark::State& state) {
+  Block block;
+  double ours = 0.0, bare = 0.0;
+  int wrong = 0, ourHits = 0, bareHits = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    wrong = OurRays(block, ourHits);
+    ours += SecondsSince(t0);
+    t0 = std::chrono::steady_clock::now();
+    bareHits = BareRays(block);
+    bare += SecondsSince(t0);
+  }
+  if (wrong != 0) state.SkipWithError("an inner ray missed its neighbour");
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ours_ms"] = ours / n * 1e3;
+  state.counters["bare_ms"] = bare / n * 1e3;
+  state.counters["ratio"] = bare > 0 ? ours / bare : 0.0;
+  state.counters["hits"] = ourHits;
+  state.counters["bare_hits"] = bareHits;
+  state.counters["wrong"] = wrong;
+}
+BENCHMARK(BM_NeighbourRays)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
