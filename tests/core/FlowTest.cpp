@@ -7,6 +7,9 @@
 #include "CoreTestGame.h"
 #include "core/DataController.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/RectTransform.h"
+#include "play/DigToolManager.h"
+#include "play/IngameControllManager.h"
 #include "platform/ui/UiImage.h"
 #include "presentation/EffectManager.h"
 #include "presentation/UiManager.h"
@@ -327,4 +330,24 @@ TEST(Flow, HugeBigStageStopsGrowingInsteadOfOverflowing) {
   ASSERT_TRUE(g.RunUntil(GP::ingame));
   g.Flow().GameProgressionChange(GP::Clear);
   EXPECT_EQ(unearth::DataController::Instance()->RecentStageV2i(), platform::Vec2i(max, 0));
+}
+
+TEST(Flow, DigToolIsPlacedUnderTheAimPulledTowardTheCamera) {
+  TestGame g;
+  ASSERT_TRUE(g.RunUntil(GP::SpawnPerformanceComplete));
+  // The tool appears while the spawn of the tool waits its frame.
+  platform::SceneObject* tool = g.Scene().CreateObject("tool");
+  const platform::Vec3 t(1.0f, 2.0f, 3.0f);
+  tool->SetPosition(t);
+  unearth::DigToolManager::Instance()->nowDigTool = tool;
+  g.Frame();
+
+  platform::Camera* camera = g.Scene().MainCamera();
+  const platform::Vec2 aim = unearth::IngameControllManager::Instance()->aim->AnchoredPosition();
+  const platform::Ray ray = camera->ScreenPointToRay(platform::Vec3(aim, 0.0f));
+  // The ray meets the top of the ground box, at y = 0.
+  ASSERT_LT(ray.direction.y, 0.0f);
+  const platform::Vec3 p = ray.origin + ray.direction * (-ray.origin.y / ray.direction.y);
+  const platform::Vec3 c = camera->Object().Position();
+  EXPECT_NEAR(glm::distance(tool->Position(), p + (c - t) * 0.2f), 0.0f, 1e-3f);
 }
