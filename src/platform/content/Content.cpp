@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -56,6 +57,51 @@ void LineColumn(const std::string& text, std::size_t offset, std::size_t& line, 
     }
   }
 }
+
+// A key given twice in one object would silently keep only the later value: refuse it.
+struct DuplicateKeyCheck {
+  struct Frame {
+    bool object;
+    std::set<std::string> keys;
+    std::string key;
+    long index = -1;
+  };
+  const std::string& file;
+  std::vector<Frame> frames;
+
+  std::string PathOfTop() const {
+    std::string path;
+    for (std::size_t i = 0; i + 1 < frames.size(); ++i)
+      path += "/" + (frames[i].object ? frames[i].key : std::to_string(frames[i].index));
+    return path;
+  }
+  bool operator()(nlohmann::json::parse_event_t event, const nlohmann::json& parsed) {
+    using E = nlohmann::json::parse_event_t;
+    switch (event) {
+      case E::object_start:
+      case E::array_start:
+        if (!frames.empty() && !frames.back().object) ++frames.back().index;
+        frames.push_back({event == E::object_start, {}, {}, -1});
+        break;
+      case E::object_end:
+      case E::array_end:
+        if (!frames.empty()) frames.pop_back();
+        break;
+      case E::key: {
+        const std::string key = parsed.get<std::string>();
+        Frame& top = frames.back();
+        if (!top.keys.insert(key).second)
+          throw ContentError(file, PathOfTop() + "/" + key, "key '" + key + "' given twice in one object");
+        top.key = key;
+        break;
+      }
+      case E::value:
+        if (!frames.empty() && !frames.back().object) ++frames.back().index;
+        break;
+    }
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -140,7 +186,10 @@ const nlohmann::json& Content::Json(const std::string& relFile) {
   const std::string text = ReadText(file, name);
   nlohmann::json doc;
   try {
-    doc = nlohmann::json::parse(text, nullptr, true, /*ignore_comments=*/true);
+    DuplicateKeyCheck check{name, {}};
+    doc = nlohmann::json::parse(
+        text, [&check](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) { return check(event, parsed); },
+        true, /*ignore_comments=*/true);
   } catch (const nlohmann::json::parse_error& e) {
     std::size_t line = 0, column = 0;
     // `byte` is one past the character that failed.

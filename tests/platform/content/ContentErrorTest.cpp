@@ -49,6 +49,8 @@ const ErrorCase kCases[] = {
     {"errors/self.json", Step::Template, "errors/self.json", "/children/0/template",
      "include cycle: errors/self.json -> errors/self.json"},
     {"errors/bad_json.json", Step::Template, "errors/bad_json.json", "", "invalid JSON at line 3, column 1"},
+    {"errors/duplicate_key.json", Step::Template, "errors/duplicate_key.json", "/children/1/layer",
+     "key 'layer' given twice in one object"},
     {"errors/scene_as_template.json", Step::Template, "errors/scene_as_template.json", "/objects",
      "scene file"},
     {"basic/probe.json", Step::Scene, "basic/probe.json", "/objects", "missing field"},
