@@ -6,6 +6,8 @@
 #include <sstream>
 #include <system_error>
 
+#include <stb_image.h>
+
 #include "platform/content/FieldReader.h"
 #include "platform/content/ObjectTemplate.h"
 #include "platform/content/VoxelModel.h"
@@ -18,6 +20,9 @@ namespace fs = std::filesystem;
 namespace platform {
 
 namespace {
+
+// Far beyond any phone screen; keeps a bad file from asking for gigabytes.
+constexpr int kMaxPictureEdge = 8192;
 
 bool StartsWith(const std::string& s, const std::string& prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
@@ -108,7 +113,10 @@ struct DuplicateKeyCheck {
 Content::Content(fs::path root, fs::path generated, const ComponentRegistry& registry)
     : root_(Canonical(fs::absolute(root))),
       generated_(generated.empty() ? fs::path() : Canonical(fs::absolute(generated))),
-      registry_(registry) {}
+      registry_(registry) {
+  std::error_code ec;
+  if (!fs::is_directory(root_, ec)) throw ContentError(root.string(), "", "content folder not found");
+}
 
 Content::~Content() = default;
 
@@ -288,11 +296,20 @@ std::shared_ptr<Sprite> Content::GetSprite(const std::string& relFile) {
   } else {
     throw ContentError(name, "", "unknown picture kind (expected a .png or .svg file)");
   }
+  // Look at the header first, so a damaged or enormous file never gets decoded.
+  int w = 0, h = 0, channels = 0;
+  if (!stbi_info(png.string().c_str(), &w, &h, &channels)) {
+    const char* why = stbi_failure_reason();
+    throw ContentError(name, "", std::string("not a readable PNG picture (") + (why ? why : "unknown reason") + ")");
+  }
+  if (w > kMaxPictureEdge || h > kMaxPictureEdge)
+    throw ContentError(name, "", "picture of " + std::to_string(w) + "x" + std::to_string(h) +
+                                     " pixels is larger than " + std::to_string(kMaxPictureEdge) + " on a side");
   std::shared_ptr<Texture> texture;
   try {
     texture = Texture::LoadPng(png.string());
   } catch (const std::exception& e) {
-    throw ContentError(name, "", std::string("cannot load the picture: ") + e.what());
+    throw ContentError(name, "", e.what());
   }
   auto sprite = Sprite::Whole(texture);
   sprite->name = name;

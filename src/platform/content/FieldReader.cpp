@@ -33,6 +33,14 @@ namespace {
 
 std::string Found(const nlohmann::json& v) { return std::string(", found ") + v.type_name(); }
 
+// ", found 2 numbers" / ", found string": what a vector field held instead.
+std::string Shape(const nlohmann::json& v) {
+  if (!v.is_array()) return Found(v);
+  for (const auto& e : v)
+    if (!e.is_number()) return std::string(", found an array holding a ") + e.type_name();
+  return ", found " + std::to_string(v.size()) + (v.size() == 1 ? " number" : " numbers");
+}
+
 bool IsIntegral(const nlohmann::json& v) {
   if (v.is_number_integer()) return true;
   if (!v.is_number_float()) return false;
@@ -147,7 +155,8 @@ std::string FieldReader::String(const std::string& key) const {
 
 Vec2 FieldReader::Vector2(const std::string& key) const {
   const auto& v = Get(key);
-  if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) Fail(key, "expected two numbers");
+  if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+    Fail(key, "expected two numbers [x, y]" + Shape(v));
   const Vec2 out(v[0].get<float>(), v[1].get<float>());
   if (!std::isfinite(out.x) || !std::isfinite(out.y)) Fail(key, "expected two finite numbers");
   return out;
@@ -156,7 +165,7 @@ Vec2 FieldReader::Vector2(const std::string& key) const {
 Vec3 FieldReader::Vector3(const std::string& key) const {
   const auto& v = Get(key);
   if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
-    Fail(key, "expected three numbers");
+    Fail(key, "expected three numbers [x, y, z]" + Shape(v));
   const Vec3 out(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
   if (!math::IsFinite(out)) Fail(key, "expected three finite numbers");
   return out;

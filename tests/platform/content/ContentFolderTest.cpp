@@ -61,6 +61,10 @@ TEST(ContentFolderTest, LoadsEveryTemplateOfAFolderInByteOrderOfFileNames) {
   EXPECT_EQ(names, expected);
 }
 
+TEST(ContentFolderTest, AMissingContentFolderIsAnError) {
+  EXPECT_THROW(Content(FixtureRoot() + "/no-such-folder", "", TestRegistry()), ContentError);
+}
+
 TEST(ContentFolderTest, AFolderThatIsAFileOrMissingIsAnError) {
   Content content(FixtureRoot(), "", TestRegistry());
   EXPECT_THROW(content.LoadFolder("folder/Stage/B.json"), ContentError);
@@ -138,8 +142,9 @@ TEST_F(ScratchContent, SvgSpritesComeFromTheGeneratedFolder) {
 TEST_F(ScratchContent, DamagedOrUnknownPicturesNameTheFile) {
   Write(base / "content" / "ui" / "broken.png", "this is no picture");
   Write(base / "content" / "ui" / "old.bmp", "BM");
+  WritePng(base / "content" / "ui" / "banner.png", 9000, 1);
   Content content(base / "content", base / "generated", TestRegistry());
-  for (const char* f : {"ui/broken.png", "ui/old.bmp"}) {
+  for (const char* f : {"ui/broken.png", "ui/old.bmp", "ui/banner.png"}) {
     try {
       content.GetSprite(f);
       ADD_FAILURE() << f << " loaded";
