@@ -68,7 +68,7 @@ const ErrorCase kCases[] = {
      "unknown palette character 'b' at column 1"},
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.load << " (" << c.text << ")"; }
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.load; }
 
 class ContentErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 

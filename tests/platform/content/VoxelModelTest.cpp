@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cmath>
 
 #include "platform/content/ContentError.h"
@@ -54,7 +55,16 @@ const ParseErrorCase kParseErrors[] = {
     {"unearth-voxels 1\nsize 1 1 1\n", "line 3", "missing \"voxel <edge length>\""},
 };
 
-void PrintTo(const ParseErrorCase& c, std::ostream* os) { *os << c.reason; }
+// A compact name for test listings: the reason with words joined.
+void PrintTo(const ParseErrorCase& c, std::ostream* os) {
+  for (const char* p = c.reason; *p; ++p) {
+    if (std::isalnum(static_cast<unsigned char>(*p))) {
+      *os << *p;
+    } else if (*p == ' ') {
+      *os << '_';
+    }
+  }
+}
 
 class VoxelParseErrorTest : public ::testing::TestWithParam<ParseErrorCase> {};
 
