@@ -196,6 +196,17 @@ TEST(UiLayout, ReparentingKeepsTheScreenPlaceAndSize) {
   band->SetParentKeepingScreenPlace(&panel->Object());
   ExpectRect(band->ScreenRect(), bandBefore.min.x, bandBefore.min.y, bandBefore.max.x, bandBefore.max.y, "band");
 
+  // From a pixel canvas (the crystal's flight) to the scaled one (the counter), and
+  // back: the same pixels each time.
+  SceneObject* pixels = &MakeCanvas(scene, CanvasMode::ScreenPixels, 0.0f, 1, "Pixels")->Object();
+  RectTransform* crystal = MakeElement(pixels, {{0, 0}, {0, 0}, {0.5f, 0.5f}, {240, 1800}, {90, 60}});
+  const Bounds flying = crystal->ScreenRect();
+  crystal->SetParentKeepingScreenPlace(&panel->Object());
+  ExpectRect(crystal->ScreenRect(), flying.min.x, flying.min.y, flying.max.x, flying.max.y, "into the panel");
+  crystal->SetParentKeepingScreenPlace(pixels);
+  ExpectRect(crystal->ScreenRect(), flying.min.x, flying.min.y, flying.max.x, flying.max.y, "back out");
+  EXPECT_NEAR(crystal->Object().LocalScale().x, 1.0f, 1e-4f);
+
   // Refuses to go under its own child.
   RectTransform* inner = MakeElement(&panel->Object(), {});
   panel->SetParentKeepingScreenPlace(&inner->Object());
