@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -42,6 +43,7 @@ struct ParticleInstance {
 struct Batch {
   Mesh* mesh = nullptr;
   Material* material = nullptr;
+  bool castShadows = false;  // drawn into the shadow map too
   std::vector<Instance> instances;
   std::size_t offset = 0;  // bytes into the frame's instance buffer
 };
@@ -96,11 +98,12 @@ Vec3 Rgb(const Rgba8& c) { return Vec3(c.ToVec4()); }
 struct BatchKey {
   const Mesh* mesh;
   const Material* material;
+  bool castShadows;
   bool operator==(const BatchKey&) const = default;
 };
 struct BatchKeyHash {
   std::size_t operator()(const BatchKey& k) const {
-    return std::hash<const void*>()(k.mesh) * 31u ^ std::hash<const void*>()(k.material);
+    return (std::hash<const void*>()(k.mesh) * 31u ^ std::hash<const void*>()(k.material)) + (k.castShadows ? 7u : 0u);
   }
 };
 
@@ -108,19 +111,25 @@ struct BatchKeyHash {
 
 struct Renderer::Impl {
   std::uint64_t generation = 0;
-  std::unique_ptr<GlProgram> surface, shadow, sky, particle;
+  // Surface program variants by key (SurfaceKey), compiled on first use; each notes the
+  // frame whose lighting it last received.
+  struct SurfaceProgram {
+    std::unique_ptr<GlProgram> program;
+    std::uint64_t frame = 0;
+  };
+  std::unordered_map<unsigned, SurfaceProgram> surfaces;
+  std::unique_ptr<GlProgram> shadow, sky, particle;
   unsigned instanceVbo = 0, particleVbo = 0, cornerVbo = 0, particleVao = 0, emptyVao = 0;
   unsigned whiteTexture = 0, shadowTexture = 0, shadowFbo = 0;
   std::size_t instanceCapacity = 0, particleCapacity = 0;
-  int shadowSize = 2048, shadowTextureSize = 0;
+  int shadowSize = 1024, shadowTextureSize = 0;
   bool shadowsEnabled = true;
   Stats stats;
+  GlProgram* current = nullptr;  // program in use during the surface passes
 
   // Frame scratch, kept to avoid reallocating every frame.
   std::vector<Batch> batches;
   std::unordered_map<BatchKey, std::size_t, BatchKeyHash> batchIndex;
-  std::vector<Batch> shadowBatches;
-  std::unordered_map<const Mesh*, std::size_t> shadowIndex;
   std::vector<TransparentItem> transparent;
   std::vector<std::uint8_t> upload;
   std::vector<ParticleInstance> particles;
@@ -143,13 +152,15 @@ struct Renderer::Impl {
       for (unsigned t : textures)
         if (t) glDeleteTextures(1, &t);
       if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
-      surface.reset();
+      surfaces.clear();
       shadow.reset();
       sky.reset();
       particle.reset();
     } else {
       // The context is gone and its objects with it; forget the names.
-      for (auto* p : {&surface, &shadow, &sky, &particle}) (void)p->release();
+      for (auto& [key, sp] : surfaces) (void)sp.program.release();
+      surfaces.clear();
+      for (auto* p : {&shadow, &sky, &particle}) (void)p->release();
     }
     instanceVbo = particleVbo = cornerVbo = particleVao = emptyVao = 0;
     whiteTexture = shadowTexture = shadowFbo = 0;
@@ -162,16 +173,12 @@ struct Renderer::Impl {
   }
 
   void EnsureGl() {
-    if (generation == gl::Generation() && surface) return;
+    if (generation == gl::Generation() && shadow) return;
     if (generation != 0) ReleaseGl(false);
     generation = gl::Generation();
-    surface = std::make_unique<GlProgram>("surface", shaders::kSurfaceVertex, shaders::kSurfaceFragment);
     shadow = std::make_unique<GlProgram>("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
     sky = std::make_unique<GlProgram>("sky", shaders::kSkyVertex, shaders::kSkyFragment);
     particle = std::make_unique<GlProgram>("particle", shaders::kParticleVertex, shaders::kParticleFragment);
-    surface->Use();
-    surface->Set("uTexture", 0);
-    surface->Set("uShadowMap", 1);
 
     glGenBuffers(1, &instanceVbo);
     glGenBuffers(1, &particleVbo);
@@ -235,6 +242,15 @@ struct Renderer::Impl {
     }
   }
 
+  // Binds the buffer with fresh storage of at least `bytes` (orphaning last frame's, so
+  // the driver need not wait for its draws).
+  static void Reserve(unsigned vbo, std::size_t bytes, std::size_t& capacity) {
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    if (bytes > capacity) capacity = std::max<std::size_t>(bytes, capacity * 3 / 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<std::size_t>(capacity, 64)), nullptr,
+                 GL_STREAM_DRAW);
+  }
+
   void Upload(unsigned vbo, const void* data, std::size_t bytes, std::size_t& capacity) {
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     if (bytes > capacity) {
@@ -247,18 +263,77 @@ struct Renderer::Impl {
     if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
   }
 
+  // The lighting of the frame being drawn, handed to each surface program it uses.
+  struct FrameLighting {
+    Mat4 viewProj{1.0f}, shadowMatrix{1.0f};
+    Vec3 cameraPos{0.0f}, ambientSky{0.0f}, ambientGround{0.0f}, lightDir{0, -1, 0}, lightColor{0.0f};
+    Vec2 shadowTexel{0.0f};
+    bool shadowOn = false;
+    int spotCount = 0;
+    Vec4 spotPos[4], spotDir[4];
+    Vec3 spotColor[4];
+  } lighting;
+  std::uint64_t frameNumber = 0;
+
+  static unsigned SurfaceKey(const Material& m, const FrameLighting& f) {
+    const unsigned shading = m.shading == Shading::Unlit ? 0u : m.shading == Shading::Lit ? 1u : 2u;
+    const bool lit = shading != 0;
+    return shading | (m.texture ? 4u : 0u) | (m.texture || m.transparent ? 8u : 0u) |
+           (lit && f.shadowOn ? 16u : 0u) | (lit ? static_cast<unsigned>(f.spotCount) << 5 : 0u) |
+           (shading == 2 && !m.doubleSided ? 256u : 0u);
+  }
+
+  GlProgram& Surface(unsigned key) {
+    SurfaceProgram& sp = surfaces[key];
+    if (!sp.program) {
+      std::string defines = "#define SHADING " + std::to_string(key & 3u) + "\n#define USE_TEXTURE " +
+                            std::to_string((key >> 2) & 1u) + "\n#define CUTOUT " + std::to_string((key >> 3) & 1u) +
+                            "\n#define USE_SHADOW " + std::to_string((key >> 4) & 1u) + "\n#define SPOT_COUNT " +
+                            std::to_string((key >> 5) & 7u) + "\n#define VERTEX_LIGHT " +
+                            std::to_string((key >> 8) & 1u) + "\n" + shaders::kSurfaceLighting;
+      sp.program = std::make_unique<GlProgram>("surface-" + std::to_string(key), defines + shaders::kSurfaceVertex,
+                                               defines + shaders::kSurfaceFragment);
+      sp.program->Use();
+      sp.program->Set("uTexture", 0);
+      sp.program->Set("uShadowMap", 1);
+    }
+    GlProgram& p = *sp.program;
+    if (&p != current) {
+      p.Use();
+      current = &p;
+    }
+    if (sp.frame != frameNumber) {
+      sp.frame = frameNumber;
+      const FrameLighting& f = lighting;
+      p.Set("uViewProj", f.viewProj);
+      p.Set("uShadowMatrix", f.shadowMatrix);
+      p.Set("uCameraPos", f.cameraPos);
+      p.Set("uAmbientSky", f.ambientSky);
+      p.Set("uAmbientGround", f.ambientGround);
+      p.Set("uLightDir", f.lightDir);
+      p.Set("uLightColor", f.lightColor);
+      p.Set("uShadowTexel", f.shadowTexel);
+      p.SetArray("uSpotPos", f.spotPos, 4);
+      p.SetArray("uSpotDir", f.spotDir, 4);
+      p.SetArray("uSpotColor", f.spotColor, 4);
+    }
+    return p;
+  }
+
+  // Uses the material's program and sets its material uniforms.
   void SetMaterial(const Material& m) {
-    surface->Set("uShading", m.shading == Shading::Unlit ? 0 : m.shading == Shading::Lit ? 1 : 2);
-    surface->Set("uColor", m.color);
-    surface->Set("uEmission", m.emission);
-    surface->Set("uUseVertexColor", m.useVertexColor ? 1.0f : 0.0f);
+    GlProgram& p = Surface(SurfaceKey(m, lighting));
+    p.Set("uShading", m.shading == Shading::Unlit ? 0 : m.shading == Shading::Lit ? 1 : 2);
+    p.Set("uColor", m.color);
+    p.Set("uEmission", m.emission);
+    p.Set("uUseVertexColor", m.useVertexColor ? 1.0f : 0.0f);
     glActiveTexture(GL_TEXTURE0);
     if (m.texture) {
       glBindTexture(GL_TEXTURE_2D, m.texture->GlHandle());
-      surface->Set("uUseTexture", 1.0f);
+      p.Set("uUseTexture", 1.0f);
     } else {
       glBindTexture(GL_TEXTURE_2D, whiteTexture);
-      surface->Set("uUseTexture", 0.0f);
+      p.Set("uUseTexture", 0.0f);
     }
     if (m.doubleSided)
       glDisable(GL_CULL_FACE);
@@ -330,11 +405,12 @@ void Renderer::Impl::Render(Scene& scene, Vec2i size) {
     batchIndex.clear();
   }
   for (auto& b : batches) b.instances.clear();
-  for (auto& b : shadowBatches) b.instances.clear();
   transparent.clear();
   Bounds casterBounds;
   bool anyCaster = false;
   const std::uint32_t mask = camera->cullingMask;
+  std::size_t lastBatch = static_cast<std::size_t>(-1);
+  BatchKey lastKey{nullptr, nullptr, false};
   for (MeshRenderer* r : MeshRenderer::AllIn(scene)) {
     if (!r->enabled || !r->mesh || !r->material || r->IsDestroyed()) continue;
     const SceneObject& o = r->Object();
@@ -351,28 +427,23 @@ void Renderer::Impl::Render(Scene& scene, Vec2i size) {
       transparent.push_back({glm::dot(wb.Center() - camPos, camForward), r->mesh.get(), r->material.get(), inst});
       continue;
     }
-    const BatchKey key{r->mesh.get(), r->material.get()};
-    auto it = batchIndex.find(key);
-    std::size_t bi;
-    if (it == batchIndex.end()) {
-      bi = batches.size();
-      batches.push_back(Batch{r->mesh.get(), r->material.get(), {}, 0});
-      batchIndex.emplace(key, bi);
-    } else {
-      bi = it->second;
-    }
-    batches[bi].instances.push_back(inst);
-    if (wantShadows && r->castShadows) {
-      auto sit = shadowIndex.find(r->mesh.get());
-      std::size_t si;
-      if (sit == shadowIndex.end()) {
-        si = shadowBatches.size();
-        shadowBatches.push_back(Batch{r->mesh.get(), nullptr, {}, 0});
-        shadowIndex.emplace(r->mesh.get(), si);
+    // Shadows come from what the camera sees; off-screen casters are left out.
+    const bool caster = wantShadows && r->castShadows;
+    const BatchKey key{r->mesh.get(), r->material.get(), caster};
+    // Neighbours in the list mostly share a batch (a block's cubes): skip the lookup.
+    if (!(lastBatch < batches.size() && lastKey == key)) {
+      auto it = batchIndex.find(key);
+      if (it == batchIndex.end()) {
+        lastBatch = batches.size();
+        batches.push_back(Batch{r->mesh.get(), r->material.get(), caster, {}, 0});
+        batchIndex.emplace(key, lastBatch);
       } else {
-        si = sit->second;
+        lastBatch = it->second;
       }
-      shadowBatches[si].instances.push_back(inst);
+      lastKey = key;
+    }
+    batches[lastBatch].instances.push_back(inst);
+    if (caster) {
       if (!anyCaster) {
         casterBounds = wb;
         anyCaster = true;
@@ -385,19 +456,27 @@ void Renderer::Impl::Render(Scene& scene, Vec2i size) {
   std::sort(transparent.begin(), transparent.end(),
             [](const TransparentItem& a, const TransparentItem& b) { return a.depth > b.depth; });
 
-  // One upload for the frame: opaque batches, shadow batches, transparent runs.
-  upload.clear();
-  auto append = [this](const Instance* p, std::size_t n) {
-    const std::size_t at = upload.size();
-    upload.resize(at + n * sizeof(Instance));
-    if (n) std::memcpy(upload.data() + at, p, n * sizeof(Instance));
-    return at;
-  };
-  for (auto& b : batches) b.offset = append(b.instances.data(), b.instances.size());
-  for (auto& b : shadowBatches) b.offset = append(b.instances.data(), b.instances.size());
-  const std::size_t transparentOffset = upload.size();
-  for (const auto& t : transparent) append(&t.instance, 1);
-  Upload(instanceVbo, upload.data(), upload.size(), instanceCapacity);
+  // One buffer for the frame: opaque batches, then transparent runs, each written
+  // straight from where it was gathered.
+  std::size_t bytes = 0;
+  for (auto& b : batches) {
+    b.offset = bytes;
+    bytes += b.instances.size() * sizeof(Instance);
+  }
+  const std::size_t transparentOffset = bytes;
+  bytes += transparent.size() * sizeof(Instance);
+  Reserve(instanceVbo, bytes, instanceCapacity);
+  for (const auto& b : batches)
+    if (!b.instances.empty())
+      glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(b.offset),
+                      static_cast<GLsizeiptr>(b.instances.size() * sizeof(Instance)), b.instances.data());
+  if (!transparent.empty()) {
+    upload.resize(transparent.size() * sizeof(Instance));
+    for (std::size_t i = 0; i < transparent.size(); ++i)
+      std::memcpy(upload.data() + i * sizeof(Instance), &transparent[i].instance, sizeof(Instance));
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(transparentOffset), static_cast<GLsizeiptr>(upload.size()),
+                    upload.data());
+  }
 
   // --- shadow map ---
   Mat4 shadowMatrix(1.0f);
@@ -431,13 +510,19 @@ void Renderer::Impl::Render(Scene& scene, Vec2i size) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    glDisable(GL_CULL_FACE);
+    // Only the faces turned away from the light go into the map: half the work, and lit
+    // faces lie a whole cube away from the depth they are tested against (no acne even
+    // without the biases). Culling back faces here keeps exactly those (checked by
+    // zeroing both biases: the lit ground stays clean).
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     shadow->Use();
     shadow->Set("uLightViewProj", lightViewProj);
-    for (const auto& b : shadowBatches) {
-      if (b.instances.empty()) continue;
+    for (const auto& b : batches) {
+      if (b.instances.empty() || !b.castShadows) continue;
       BindInstances(b.mesh->GlVertexArray(), instanceVbo, b.offset);
       glDrawElementsInstanced(GL_TRIANGLES, b.mesh->IndexCount(), GL_UNSIGNED_INT, nullptr,
                               static_cast<GLsizei>(b.instances.size()));
@@ -467,49 +552,40 @@ void Renderer::Impl::Render(Scene& scene, Vec2i size) {
   }
 
   // --- surfaces ---
-  surface->Use();
-  surface->Set("uViewProj", viewProj);
-  surface->Set("uShadowMatrix", shadowMatrix);
-  surface->Set("uCameraPos", camPos);
+  ++frameNumber;
+  current = nullptr;
+  FrameLighting& f = lighting;
+  f.viewProj = viewProj;
+  f.shadowMatrix = shadowMatrix;
+  f.cameraPos = camPos;
+  f.shadowOn = shadowOn;
+  f.shadowTexel = Vec2(1.0f / static_cast<float>(shadowSize));
   if (ambient) {
-    surface->Set("uAmbientSky", ambient->Radiance());
-    surface->Set("uAmbientGround", Rgb(ambient->groundColor) * ambient->intensity);
+    f.ambientSky = ambient->Radiance();
+    f.ambientGround = Rgb(ambient->groundColor) * ambient->intensity;
   } else {
-    surface->Set("uAmbientSky", Vec3(0.50f, 0.52f, 0.60f));
-    surface->Set("uAmbientGround", Vec3(0.30f, 0.27f, 0.30f));
+    f.ambientSky = Vec3(0.50f, 0.52f, 0.60f);
+    f.ambientGround = Vec3(0.30f, 0.27f, 0.30f);
   }
-  if (sun) {
-    surface->Set("uLightDir", glm::normalize(sun->Direction()));
-    surface->Set("uLightColor", sun->Radiance());
-  } else {
-    surface->Set("uLightDir", Vec3(0, -1, 0));
-    surface->Set("uLightColor", Vec3(0.0f));
-  }
-  surface->Set("uUseShadow", shadowOn ? 1.0f : 0.0f);
-  surface->Set("uShadowTexel", Vec2(1.0f / static_cast<float>(shadowSize)));
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadowTexture);
-  Vec4 spotPos[4], spotDir[4];
-  Vec3 spotColor[4];
+  f.lightDir = sun ? glm::normalize(sun->Direction()) : Vec3(0, -1, 0);
+  f.lightColor = sun ? sun->Radiance() : Vec3(0.0f);
+  f.spotCount = static_cast<int>(spots.size());
   for (std::size_t i = 0; i < 4; ++i) {
-    spotPos[i] = Vec4(0.0f, 0.0f, 0.0f, 1.0f);
-    spotDir[i] = Vec4(0.0f, 0.0f, 1.0f, -2.0f);
-    spotColor[i] = Vec3(0.0f);
+    f.spotPos[i] = Vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    f.spotDir[i] = Vec4(0.0f, 0.0f, 1.0f, -3.0f);
+    f.spotColor[i] = Vec3(0.0f);
     if (i >= spots.size()) continue;
     const Light* l = spots[i];
-    spotPos[i] = Vec4(l->Object().Position(), std::max(0.01f, l->range));
+    f.spotPos[i] = Vec4(l->Object().Position(), std::max(0.01f, l->range));
+    // Point lights get a cone wider than every direction.
     const float cosHalf = l->type == LightType::Spot
                               ? std::cos(glm::radians(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f))
-                              : -2.0f;
-    spotDir[i] = Vec4(glm::normalize(l->Direction()), cosHalf);
-    spotColor[i] = l->Radiance();
+                              : -3.0f;
+    f.spotDir[i] = Vec4(glm::normalize(l->Direction()), cosHalf);
+    f.spotColor[i] = l->Radiance();
   }
-  surface->Set("uSpotCount", static_cast<int>(spots.size()));
-  surface->SetArray("uSpotPos", spotPos, 4);
-  surface->SetArray("uSpotDir", spotDir, 4);
-  surface->SetArray("uSpotColor", spotColor, 4);
-  surface->Set("uFog", Vec2(0.0f));
-  surface->Set("uFogColor", Vec3(bg));
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -533,7 +609,7 @@ void Renderer::Impl::Render(Scene& scene, Vec2i size) {
 
   // --- transparent, back to front; neighbours sharing mesh and material go together ---
   if (!transparent.empty()) {
-    surface->Use();
+    current = nullptr;  // the UI pass used its own program
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTexture);
     glEnable(GL_DEPTH_TEST);

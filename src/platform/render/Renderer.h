@@ -42,7 +42,7 @@ class Renderer {
 
   // Shadow map of the directional light (on by default; lights can turn theirs off).
   void SetShadowsEnabled(bool on);
-  void SetShadowMapSize(int texels);  // 256..4096, default 2048
+  void SetShadowMapSize(int texels);  // 256..4096, default 1024
 
  private:
   struct Impl;

@@ -2,6 +2,44 @@
 
 namespace platform::shaders {
 
+// Surface programs come in variants chosen by defines put before the body (see
+// Renderer): SHADING (0 unlit, 1 lit, 2 toon), USE_TEXTURE, CUTOUT, USE_SHADOW,
+// SPOT_COUNT (0..4) and VERTEX_LIGHT. A software rasteriser runs both sides of a branch
+// on a uniform, so what a material does not use is compiled out, not skipped.
+//
+// VERTEX_LIGHT (toon, one-sided) lights the sun and the sky per vertex: on the flat
+// faces of cubes and voxel models the normal is the same over a face, so this looks the
+// same and leaves the fragments only the shadow and the spot lights.
+const char* const kSurfaceLighting = R"(
+#if SHADING != 0
+uniform vec3 uCameraPos;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uLightDir;      // direction the light travels
+uniform vec3 uLightColor;    // zero without a directional light
+
+// Sun and sky on a surface: `steady` is what no shadow takes away, `direct` what the
+// shadow does, `extra` (rim or highlight) goes on top.
+void SunAndSky(vec3 n, vec3 v, float occ, out vec3 steady, out vec3 direct, out vec3 extra) {
+  vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) * occ;
+  float ndl = dot(n, -uLightDir);
+#if SHADING == 2
+  // Soft toon: a wide, smooth terminator, a gentle lift in the shade and a rim.
+  float occMix = mix(0.85, 1.0, occ);
+  steady = ambient + uLightColor * (0.18 * occMix);
+  direct = uLightColor * (0.82 * occMix * smoothstep(-0.05, 0.35, ndl));
+  float rim = 1.0 - clamp(dot(n, v), 0.0, 1.0);
+  extra = rim * rim * rim * 0.28 * (uAmbientSky + uLightColor * 0.35);
+#else
+  steady = ambient;
+  direct = uLightColor * clamp(ndl * 0.8 + 0.2, 0.0, 1.0);
+  vec3 h = normalize(v - uLightDir);
+  extra = uLightColor * (pow(max(dot(n, h), 0.0), 32.0) * 0.18);
+#endif
+}
+#endif
+)";
+
 // Per-instance placement arrives as the three rows of the affine model matrix.
 const char* const kSurfaceVertex = R"(
 layout(location = 0) in vec3 aPosition;
@@ -15,138 +53,159 @@ layout(location = 7) in vec4 iRow2;
 layout(location = 8) in vec4 iColor;
 
 uniform mat4 uViewProj;
-uniform mat4 uShadowMatrix;
+uniform vec4 uColor;
 uniform float uUseVertexColor;
 
+out vec4 vColor;  // material colour * tint * vertex colour
+#if USE_TEXTURE
+out vec2 vUv;
+#endif
+#if SHADING != 0
+#if VERTEX_LIGHT
+out vec3 vSteady;
+out vec3 vDirect;
+out vec3 vExtra;
+#else
+out float vOcclusion;
+#endif
+#if !VERTEX_LIGHT || SPOT_COUNT > 0
 out vec3 vWorldPos;
 out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-out float vOcclusion;
+#endif
+#if USE_SHADOW
+uniform mat4 uShadowMatrix;
 out vec4 vShadowPos;
+#endif
+#endif
 
 void main() {
   vec4 p = vec4(aPosition, 1.0);
   vec3 wp = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
+  vColor = uColor * iColor * mix(vec4(1.0), aColor, uUseVertexColor);
+#if USE_TEXTURE
+  vUv = aUv;
+#endif
+#if SHADING != 0
   // Inverse-transpose of rotation * scale without a matrix inverse.
   vec3 c0 = vec3(iRow0.x, iRow1.x, iRow2.x);
   vec3 c1 = vec3(iRow0.y, iRow1.y, iRow2.y);
   vec3 c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
   vec3 m = aNormal / max(vec3(dot(c0, c0), dot(c1, c1), dot(c2, c2)), vec3(1e-8));
-  vNormal = m.x * c0 + m.y * c1 + m.z * c2;
-  vWorldPos = wp;
-  vUv = aUv;
-  vColor = iColor * mix(vec4(1.0), aColor, uUseVertexColor);
+  vec3 n = normalize(m.x * c0 + m.y * c1 + m.z * c2);
+#if VERTEX_LIGHT
+  SunAndSky(n, normalize(uCameraPos - wp), aOcclusion, vSteady, vDirect, vExtra);
+#else
   vOcclusion = aOcclusion;
+#endif
+#if !VERTEX_LIGHT || SPOT_COUNT > 0
+  vWorldPos = wp;
+  vNormal = n;
+#endif
+#if USE_SHADOW
   vShadowPos = uShadowMatrix * vec4(wp, 1.0);
+  // Slope-scaled bias: faces turned away from the light need more.
+  vShadowPos.z -= mix(0.004, 0.0012, clamp(dot(n, -uLightDir), 0.0, 1.0)) * vShadowPos.w;
+#endif
+#endif
   gl_Position = uViewProj * vec4(wp, 1.0);
 }
 )";
 
-// Shading: 0 unlit, 1 lit (soft diffuse + highlight), 2 toon (soft bands + rim).
 const char* const kSurfaceFragment = R"(
+in vec4 vColor;
+#if USE_TEXTURE
+in vec2 vUv;
+uniform sampler2D uTexture;
+#endif
+uniform vec4 uEmission;
+
+#if SHADING != 0
+#if VERTEX_LIGHT
+in vec3 vSteady;
+in vec3 vDirect;
+in vec3 vExtra;
+#else
+in float vOcclusion;
+#endif
+#if !VERTEX_LIGHT || SPOT_COUNT > 0
 in vec3 vWorldPos;
 in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-in float vOcclusion;
+#endif
+#if USE_SHADOW
 in vec4 vShadowPos;
-
-uniform int uShading;
-uniform vec4 uColor;
-uniform vec4 uEmission;
-uniform float uUseTexture;
-uniform sampler2D uTexture;
-
-uniform vec3 uCameraPos;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
-uniform vec3 uLightDir;      // direction the light travels
-uniform vec3 uLightColor;    // zero without a directional light
-uniform float uUseShadow;
 uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadowTexel;
-
-uniform int uSpotCount;
+#endif
+#if SPOT_COUNT > 0
 uniform vec4 uSpotPos[4];    // xyz position, w range
-uniform vec4 uSpotDir[4];    // xyz direction, w cos of the outer half angle (-2 for a point light)
+uniform vec4 uSpotDir[4];    // xyz direction, w cos of the outer half angle (-3 for a point light)
 uniform vec3 uSpotColor[4];
+#endif
 
-uniform vec3 uFogColor;
-uniform vec2 uFog;           // start and end distance; end <= start turns it off
-
-layout(location = 0) out vec4 fragColor;
-
-float Shadow(vec3 n) {
-  if (uUseShadow < 0.5) return 1.0;
+float Shadow() {
+#if USE_SHADOW
   vec3 s = vShadowPos.xyz / vShadowPos.w;
   if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z <= 0.0) return 1.0;
   // Receivers past the casters' far side (the ground) still test against them.
   s.z = min(s.z, 1.0);
-  // Slope-scaled bias: faces turned away from the light need more.
-  float ndl = clamp(dot(n, -uLightDir), 0.0, 1.0);
-  float bias = mix(0.004, 0.0012, ndl);
-  float z = s.z - bias;
-  float sum = 0.0;
-  sum += texture(uShadowMap, vec3(s.xy + vec2(-0.5, -0.5) * uShadowTexel * 1.5, z));
-  sum += texture(uShadowMap, vec3(s.xy + vec2(0.5, -0.5) * uShadowTexel * 1.5, z));
-  sum += texture(uShadowMap, vec3(s.xy + vec2(-0.5, 0.5) * uShadowTexel * 1.5, z));
-  sum += texture(uShadowMap, vec3(s.xy + vec2(0.5, 0.5) * uShadowTexel * 1.5, z));
-  return sum * 0.25;
+  vec2 d = uShadowTexel * 0.75;
+  // Four filtered taps: a soft edge a couple of texels wide.
+  return texture(uShadowMap, s);
+#else
+  return 1.0;
+#endif
 }
+#endif
+
+layout(location = 0) out vec4 fragColor;
 
 void main() {
-  vec4 base = uColor * vColor;
-  if (uUseTexture > 0.5) base *= texture(uTexture, vUv);
+  vec4 base = vColor;
+#if USE_TEXTURE
+  base *= texture(uTexture, vUv);
+#endif
+#if CUTOUT
   if (base.a < 0.004) discard;
-  vec3 rgb;
-  if (uShading == 0) {
-    rgb = base.rgb;
-  } else {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    vec3 v = normalize(uCameraPos - vWorldPos);
-    float occ = vOcclusion;
-    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) * occ;
-    float ndl = dot(n, -uLightDir);
-    float sh = Shadow(n);
-    vec3 direct;
-    vec3 extra = vec3(0.0);
-    if (uShading == 2) {
-      // Soft toon: a wide, smooth terminator and a gentle lift in the shade.
-      float band = smoothstep(-0.05, 0.35, ndl) * sh;
-      direct = uLightColor * (0.18 + 0.82 * band) * mix(0.85, 1.0, occ);
-      float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0);
-      extra = rim * 0.28 * (uAmbientSky + uLightColor * 0.35);
-    } else {
-      float wrap = clamp(ndl * 0.8 + 0.2, 0.0, 1.0) * sh;
-      direct = uLightColor * wrap;
-      vec3 h = normalize(v - uLightDir);
-      extra = uLightColor * pow(max(dot(n, h), 0.0), 32.0) * 0.18 * sh;
-    }
-    vec3 spots = vec3(0.0);
-    for (int i = 0; i < 4; ++i) {
-      if (i >= uSpotCount) break;
-      vec3 toL = uSpotPos[i].xyz - vWorldPos;
-      float d = length(toL);
-      vec3 l = toL / max(d, 1e-4);
-      float fall = clamp(1.0 - d / uSpotPos[i].w, 0.0, 1.0);
-      fall *= fall;
-      float cone = 1.0;
-      if (uSpotDir[i].w > -1.5) {
-        float c = dot(-l, uSpotDir[i].xyz);
-        cone = smoothstep(uSpotDir[i].w, mix(uSpotDir[i].w, 1.0, 0.35), c);
-      }
-      float diff = uShading == 2 ? smoothstep(-0.1, 0.4, dot(n, l)) : max(dot(n, l), 0.0);
-      spots += uSpotColor[i] * diff * fall * cone;
-    }
-    rgb = base.rgb * (ambient + direct + spots) + extra * base.a;
+#endif
+#if SHADING == 0
+  vec3 rgb = base.rgb;
+#else
+#if VERTEX_LIGHT
+  vec3 steady = vSteady, direct = vDirect, extra = vExtra;
+#if SPOT_COUNT > 0
+  vec3 n = normalize(vNormal);
+#endif
+#else
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 steady, direct, extra;
+  SunAndSky(n, normalize(uCameraPos - vWorldPos), vOcclusion, steady, direct, extra);
+#endif
+  float sh = Shadow();
+#if SHADING == 1
+  extra *= sh;
+#endif
+  vec3 spots = vec3(0.0);
+#if SPOT_COUNT > 0
+  for (int i = 0; i < SPOT_COUNT; ++i) {
+    vec3 toL = uSpotPos[i].xyz - vWorldPos;
+    float d = length(toL);
+    vec3 l = toL / max(d, 1e-4);
+    float fall = clamp(1.0 - d / uSpotPos[i].w, 0.0, 1.0);
+    fall *= fall;
+    float c = dot(-l, uSpotDir[i].xyz);
+    float cone = smoothstep(uSpotDir[i].w, mix(uSpotDir[i].w, 1.0, 0.35), c);
+#if SHADING == 2
+    float diff = smoothstep(-0.1, 0.4, dot(n, l));
+#else
+    float diff = max(dot(n, l), 0.0);
+#endif
+    spots += uSpotColor[i] * (diff * fall * cone);
   }
+#endif
+  vec3 rgb = base.rgb * (steady + direct * sh + spots) + extra * base.a;
+#endif
   rgb += uEmission.rgb;
-  if (uFog.y > uFog.x) {
-    float f = clamp((distance(uCameraPos, vWorldPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    rgb = mix(rgb, uFogColor, f);
-  }
   fragColor = vec4(rgb, base.a);
 }
 )";

@@ -4,6 +4,8 @@
 
 namespace platform::shaders {
 
+// Shared by both stages of a surface program (lighting uniforms and functions).
+extern const char* const kSurfaceLighting;
 extern const char* const kSurfaceVertex;
 extern const char* const kSurfaceFragment;
 extern const char* const kShadowVertex;

@@ -164,6 +164,7 @@ TEST(RendererPixelTest, SpotLightBrightensInsideItsConeOnly) {
 }
 
 TEST(RendererPixelTest, DirectionalLightCastsShadowsOnTheGround) {
+  float openWith = -1.0f, openWithout = -1.0f;
   for (bool shadows : {true, false}) {
     OffscreenScene s;
     s.cameraObject->SetPosition(Vec3(0, 6, 0));
@@ -180,6 +181,7 @@ TEST(RendererPixelTest, DirectionalLightCastsShadowsOnTheGround) {
     const Vec3 open = s.camera->WorldToScreenPoint(Vec3(0.4f, -0.9f, 2.0f));
     const float bs = Brightness(f, static_cast<int>(shaded.x), 63 - static_cast<int>(shaded.y));
     const float bo = Brightness(f, static_cast<int>(open.x), 63 - static_cast<int>(open.y));
+    (shadows ? openWith : openWithout) = bo;
     if (shadows) {
       EXPECT_LT(bs, bo - 30.0f);
       EXPECT_GT(s.renderer->LastStats().shadowCasters, 0);
@@ -188,6 +190,8 @@ TEST(RendererPixelTest, DirectionalLightCastsShadowsOnTheGround) {
       EXPECT_EQ(s.renderer->LastStats().shadowCasters, 0);
     }
   }
+  // Lit ground out of every shadow looks the same with shadows on: no self-shadowing.
+  EXPECT_NEAR(openWith, openWithout, 4.0f);
 }
 
 TEST(RendererPixelTest, GradientBackgroundRunsFromTopToBottomColour) {
