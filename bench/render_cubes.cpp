@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -69,7 +70,6 @@ struct CubeScene {
     auto soil = std::make_shared<Material>();
     soil->color = Vec4(0.69f, 0.48f, 0.29f, 1.0f);
     soil->useVertexColor = false;
-    if (getenv("UNLIT")) soil->shading = Shading::Unlit;
     SceneObject* block = scene.CreateObject("block");
     for (int i = 0; i < n; ++i) {
       const Vec3 p(i % side, (i / side) % side, i / (side * side));
