@@ -32,6 +32,20 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
   return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+bool IsFileRelative(const std::string& ref) { return StartsWith(ref, "./") || StartsWith(ref, "../"); }
+
+// "<folder of fromFile>\n<ref>" for file-relative paths, "\n<ref>" for root-relative ones.
+std::string CacheKey(const std::string& ref, const std::string& fromFile) {
+  std::string key;
+  if (IsFileRelative(ref)) {
+    const auto slash = fromFile.rfind('/');
+    if (slash != std::string::npos) key.assign(fromFile, 0, slash);
+  }
+  key += '\n';
+  key += ref;
+  return key;
+}
+
 // Whether `p` is `root` or lies below it; both lexically normal.
 bool IsInside(const fs::path& p, const fs::path& root) {
   auto r = root.begin(), q = p.begin();
@@ -121,16 +135,10 @@ Content::Content(fs::path root, fs::path generated, const ComponentRegistry& reg
 Content::~Content() = default;
 
 fs::path Content::Resolve(const std::string& ref, const std::string& fromFile, const std::string& jsonPath) const {
-  const bool fileRelative = StartsWith(ref, "./") || StartsWith(ref, "../");
+  const bool fileRelative = IsFileRelative(ref);
   // Content never changes during a run, so a path resolved once stays resolved; this
   // keeps file-system calls out of template instantiation.
-  std::string key;
-  if (fileRelative) {
-    const auto slash = fromFile.rfind('/');
-    if (slash != std::string::npos) key.assign(fromFile, 0, slash);
-  }
-  key += '\n';
-  key += ref;
+  std::string key = CacheKey(ref, fromFile);
   if (auto it = resolved_.find(key); it != resolved_.end()) return it->second.path;
 
   const std::string who = fromFile.empty() ? ref : fromFile;
@@ -159,13 +167,7 @@ fs::path Content::Resolve(const std::string& ref, const std::string& fromFile, c
 
 const std::string& Content::ResolveName(const std::string& ref, const std::string& fromFile,
                                         const std::string& jsonPath) const {
-  std::string key;
-  if (StartsWith(ref, "./") || StartsWith(ref, "../")) {
-    const auto slash = fromFile.rfind('/');
-    if (slash != std::string::npos) key.assign(fromFile, 0, slash);
-  }
-  key += '\n';
-  key += ref;
+  const std::string key = CacheKey(ref, fromFile);
   if (auto it = resolved_.find(key); it != resolved_.end()) return it->second.name;
   Resolve(ref, fromFile, jsonPath);
   return resolved_.at(key).name;

@@ -105,6 +105,27 @@ TEST_F(ScratchContent, PathsNeverLeaveTheContentFolder) {
   EXPECT_EQ(content.Template("alias.json").get(), content.Template("inner.json").get());
 }
 
+TEST_F(ScratchContent, DotPathsAreRelativeToTheFileThatNamesThem) {
+  fs::create_directories(base / "content" / "a");
+  fs::create_directories(base / "content" / "b");
+  Write(base / "content" / "a" / "part.json", "{\"name\": \"PartA\"}");
+  Write(base / "content" / "b" / "part.json", "{\"name\": \"PartB\"}");
+  Write(base / "content" / "a" / "whole.json",
+        "{\"children\": [{\"template\": \"./part.json\"}, {\"template\": \"../b/part.json\"},"
+        " {\"template\": \"b/part.json\"}]}");
+  Write(base / "content" / "b" / "whole.json", "{\"children\": [{\"template\": \"./part.json\"}]}");
+  Content content(base / "content", "", TestRegistry());
+  Scene scene;
+  SceneObject* a = content.Template("a/whole.json")->Instantiate(scene);
+  SceneObject* b = content.Template("b/whole.json")->Instantiate(scene);
+  ASSERT_EQ(a->ChildCount(), 3u);
+  EXPECT_EQ(a->Child(0)->Name(), "PartA");
+  EXPECT_EQ(a->Child(1)->Name(), "PartB");
+  EXPECT_EQ(a->Child(2)->Name(), "PartB");  // no dot: from the content folder
+  // The same "./part.json" written in another folder is another file.
+  EXPECT_EQ(b->Child(0)->Name(), "PartB");
+}
+
 TEST_F(ScratchContent, PngSpritesLoadWithTheirPixelsAndAreCached) {
   WritePng(base / "content" / "ui" / "pic.png", 3, 2);
   Content content(base / "content", base / "generated", TestRegistry());
