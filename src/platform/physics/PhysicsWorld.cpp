@@ -22,6 +22,7 @@ constexpr float kStaticRestitution = 0.5f;
 constexpr float kBodyFriction = 0.5f;
 constexpr float kBodyRestitution = 0.3f;
 constexpr float kMinMass = 1e-3f;
+constexpr float kMinInertiaHalf = 0.01f;
 
 Vec3 Abs(const Vec3& v) { return Vec3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); }
 
@@ -361,6 +362,10 @@ Impl::Place Impl::Desired(const ColliderRec& r, SceneObject** parent) const {
   const BoxCollider* c = r.collider;
   const SceneObject& o = c->Object();
   if (c->IsDestroyed() || o.IsDestroyed() || !c->Enabled() || !o.ActiveInHierarchy()) return Place::None;
+  // A broken placement would poison Bullet's trees; the collider waits for a sound one.
+  if (!math::IsFinite(o.Position()) || !math::IsFinite(o.Rotation()) || !math::IsFinite(o.LossyScale()) ||
+      !math::IsFinite(c->Size()) || !math::IsFinite(c->Center()))
+    return Place::None;
   if (r.body >= 0) return Place::Body;
   *parent = o.Parent();
   return *parent ? Place::Chunk : Place::Single;
@@ -511,6 +516,7 @@ Impl::Chunk* Impl::OpenChunk(Group* g, bool trigger) {
 }
 
 void Impl::SetChunkPose(Chunk& c, const SceneObject& parent) {
+  if (!math::IsFinite(parent.Position()) || !math::IsFinite(parent.Rotation())) return;  // keep the last sound pose
   c.object.setWorldTransform(btTransform(ToBt(parent.Rotation()), ToBt(parent.Position())));
   c.movedStep = stepCount;
   chunksMoved = true;
@@ -562,8 +568,13 @@ void Impl::EnterBody(int slot) {
 void Impl::ApplyMass(BodyRec& b, const ColliderRec& r) {
   const Rigidbody& rb = *b.rb;
   const float mass = std::max(rb.mass, kMinMass);
-  btVector3 inertia(0, 0, 0);
-  r.shape->calculateLocalInertia(mass, inertia);
+  // Inertia of a box no thinner than kMinInertiaHalf: a cube shrunk to nothing would
+  // otherwise spin up without bound.
+  btVector3 l = r.half;
+  l.setMax(btVector3(kMinInertiaHalf, kMinInertiaHalf, kMinInertiaHalf));
+  l *= 2.0f;
+  const btVector3 inertia = mass / 12.0f * btVector3(l.y() * l.y() + l.z() * l.z(), l.x() * l.x() + l.z() * l.z(),
+                                                    l.x() * l.x() + l.y() * l.y());
   b.body->setMassProps(mass, inertia);
   b.body->updateInertiaTensor();
   b.mass = rb.mass;
@@ -587,6 +598,9 @@ void Impl::UpdateInPlace(int slot) {
   switch (r.place) {
     case Place::None: break;
     case Place::Single:
+      if (!math::IsFinite(r.collider->Object().Position()) || !math::IsFinite(r.collider->Object().Rotation()) ||
+          !math::IsFinite(r.collider->Object().LossyScale()))
+        break;
       if (ResizeShape(r, r.collider->Object().LossyScale())) CleanPairs(r.single.get());
       r.single->setWorldTransform(ObjectTransform(r));
       world->updateSingleAabb(r.single.get());
@@ -595,6 +609,9 @@ void Impl::UpdateInPlace(int slot) {
       break;
     case Place::Chunk: {
       Chunk* c = r.chunk;
+      const SceneObject& o = r.collider->Object();
+      if (!math::IsFinite(o.LocalPosition()) || !math::IsFinite(o.LocalRotation()) || !math::IsFinite(o.LocalScale()))
+        break;
       if (ResizeShape(r, r.collider->Object().LossyScale()) && c->inWorld) CleanPairs(&c->object);
       c->shape.updateChildTransform(r.child, ChildTransform(r, c->group->scale), false);
       c->shrunk = true;  // the child may have moved anywhere: rebuild the local bounds
@@ -642,7 +659,7 @@ void Impl::ApplyBody(int bi) {
   // The game moved the object itself (our writes leave these as we stored them).
   bool moved = o.LocalPosition() != b.writtenLocalPosition || o.LocalRotation() != b.writtenLocalRotation ||
                o.Parent() != b.writtenParent;
-  if (ResizeShape(r, o.LossyScale())) {
+  if (math::IsFinite(o.LossyScale()) && ResizeShape(r, o.LossyScale())) {
     ApplyMass(b, r);
     world->updateSingleAabb(b.body.get());
     CleanPairs(b.body.get());
@@ -659,7 +676,7 @@ void Impl::ApplyBody(int bi) {
     b.body->activate(true);
   }
   if (b.mass != b.rb->mass || b.gravity != b.rb->useGravity) ApplyMass(b, r);
-  if (moved) Teleport(b, r);
+  if (moved && math::IsFinite(o.Position()) && math::IsFinite(o.Rotation())) Teleport(b, r);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -786,6 +803,18 @@ void Impl::WritePoses(bool stepped) {
     const btTransform& t = b.body->getWorldTransform();
     const Vec3 bodyPos = FromBt(t.getOrigin());
     const Quat bodyRot = FromBt(t.getRotation());
+    if (!math::IsFinite(bodyPos) || !math::IsFinite(bodyRot)) {
+      // The solver blew up: restart the body at rest where its object last stood.
+      bodies[i].body->setLinearVelocity(btVector3(0, 0, 0));
+      bodies[i].body->setAngularVelocity(btVector3(0, 0, 0));
+      if (math::IsFinite(o.Position()) && math::IsFinite(o.Rotation())) {
+        Teleport(bodies[i], colliders[bodies[i].collider]);
+      } else {
+        bodies[i].body->setWorldTransform(btTransform::getIdentity());
+        RememberWrite(bodies[i]);
+      }
+      continue;
+    }
     // A spinning parent would carry the object along: the body keeps its own world pose.
     const bool parentMoved = p != b.writtenParent || (p && p->WorldVersion() != b.parentVersion);
     const bool bodyMoved = stepped && (bodyPos != b.writtenBodyPosition || bodyRot != b.writtenBodyRotation);

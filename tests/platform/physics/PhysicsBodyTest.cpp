@@ -214,3 +214,46 @@ TEST_F(BodyTest, DestroyingBodiesAndObjectsMidFlightLeavesAConsistentWorld) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+TEST_F(BodyTest, ACubeShrunkToNothingStaysFinite) {
+  Ground();
+  SceneObject* cube = Box("cube", Vec3(0, 2, 0), Vec3(0.3f));
+  auto* rb = cube->AddComponent<Rigidbody>();
+  rb->AddImpulse(Vec3(2, 3, 1));
+  for (int i = 1; i <= 90; ++i) {
+    cube->SetLocalScale(Vec3(std::max(0.0f, 1.0f - static_cast<float>(i) / 60.0f)));
+    scene.RunFrame(kDt);
+    ASSERT_TRUE(math::IsFinite(cube->Position())) << i;
+    ASSERT_TRUE(math::IsFinite(cube->Rotation())) << i;
+  }
+  EXPECT_GT(cube->Position().y, -0.5f);  // it never fell through the ground
+}
+
+TEST_F(BodyTest, BrokenPlacementsKeepCollidersOutUntilSoundAgain) {
+  SceneObject* holder = scene.CreateObject("holder");
+  SceneObject* child = Box("child", Vec3(0, 0, 3), Vec3(1.0f), holder);
+  SceneObject* top = Box("top", Vec3(2, 0, 3));
+  SceneObject* body = Crate(Vec3(4, 0, 3), nullptr, false);
+  EXPECT_EQ(HitName(Vec3(0, 0, 0), Vec3(0, 0, 1)), "child");
+  child->SetLocalPosition(Vec3(NAN, 0, 3));
+  top->SetLocalScale(Vec3(INFINITY));
+  body->SetPosition(Vec3(4, NAN, 3));
+  Frames(3);
+  EXPECT_EQ(HitName(Vec3(0, 0, 0), Vec3(0, 0, 1)), "-");
+  EXPECT_EQ(HitName(Vec3(2, 0, 0), Vec3(0, 0, 1)), "-");
+  EXPECT_TRUE(Physics().OverlapSphere(Vec3(0, 0, 3), 5.0f).empty());
+  child->SetLocalPosition(Vec3(0, 0, 3));
+  top->SetLocalScale(Vec3(1.0f));
+  body->SetPosition(Vec3(4, 0, 3));
+  Frames(1);
+  EXPECT_EQ(HitName(Vec3(0, 0, 0), Vec3(0, 0, 1)), "child");
+  EXPECT_EQ(HitName(Vec3(2, 0, 0), Vec3(0, 0, 1)), "top");
+  EXPECT_EQ(HitName(Vec3(4, 0, 0), Vec3(0, 0, 1)), "crate");
+  EXPECT_NEAR(body->Position().y, 0.0f, 1e-4f);
+}
+
+}  // namespace
+}  // namespace physics_test
