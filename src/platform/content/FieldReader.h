@@ -72,7 +72,8 @@ class FieldReader {
   // An object of the tree by path from the tree's root ("Canvas/Strip/Title"), or
   // "." for the object itself; null in JSON for none. Filled after the tree is built.
   // A path is looked up, in this order: as child names below the tree's root
-  // ("Strip/Title"); from the root itself, its name first ("Canvas/Strip/Title");
+  // ("Strip/Title"); from the root itself, its name first ("Canvas/Strip/Title"; the
+  // name in its own file counts too, for nested templates renamed by their entry);
   // in scene files, from any top-level object of the scene. Every step names a
   // direct child. `out` must outlive the tree's build (a field of the component).
   void ObjectRef(const std::string& key, Ref<SceneObject>& out, bool required = true);
