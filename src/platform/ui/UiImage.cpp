@@ -5,6 +5,7 @@
 
 #include "platform/SceneObject.h"
 #include "platform/content/FieldReader.h"
+#include "platform/ui/UiLayout.h"
 
 namespace platform {
 
@@ -38,8 +39,9 @@ void UiImage::SetNativeSize() {
   if (!sprite) return;
   auto* rt = Object().GetComponent<RectTransform>();
   if (!rt) rt = Object().AddComponent<RectTransform>();
-  rt->anchorMax = rt->anchorMin;
-  rt->sizeDelta = NativeSize();
+  // Anchors stay, so the element keeps its place; stretched axes give up their span.
+  const Vec2 span = (rt->anchorMax - rt->anchorMin) * UiLayout::ParentOf(Object()).Size();
+  rt->sizeDelta = NativeSize() - span;
 }
 
 UiImage::Shape UiImage::FilledShape(const Vec2& rectMin, const Vec2& rectMax) const {

@@ -36,7 +36,7 @@ class UiImage : public Component {
   void SetColor(Rgba8 c) { color = c; }
   float FillAmount() const { return fillAmount; }
   void SetFillAmount(float f);
-  // Sets the element's size to the sprite's pixel size (and its anchors to one point).
+  // Sets the element's rect to the sprite's pixel size, keeping its anchors and pivot.
   void SetNativeSize();
   // The sprite's size in pixels; (0, 0) without a sprite.
   Vec2 NativeSize() const;

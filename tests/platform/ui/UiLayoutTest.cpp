@@ -315,18 +315,23 @@ TEST(UiImageFill, AmountIsKeptWithinZeroAndOne) {
   for (const Vec2& p : s.points) EXPECT_LE(p.x, 10.0f);
 }
 
-TEST(UiImage, NativeSizeTakesTheSpritesPixelsAndPinsTheAnchors) {
+TEST(UiImage, NativeSizeTakesTheSpritesPixelsAndKeepsThePlace) {
   Scene scene;
   SceneObject* root = &MakeCanvas(scene, CanvasMode::ScreenPixels)->Object();
-  UiImage* img = MakeImage(root, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, Rgba8{});
+  // Stretched over the top half, centred pivot.
+  UiImage* img = MakeImage(root, {{0, 0.5f}, {1, 1}, {0.5f, 0.5f}, {10, 0}, {0, 0}}, Rgba8{});
+  auto* rt = img->Object().GetComponent<RectTransform>();
   img->SetNativeSize();  // no sprite: nothing changes
-  EXPECT_NE(img->Object().GetComponent<RectTransform>()->anchorMin, img->Object().GetComponent<RectTransform>()->anchorMax);
+  ExpectRect(rt->ScreenRect(), 10, 640, 730, 1280, "without a sprite");
   img->SetSprite(Sprite::Whole(Texture::FromRgba8(37, 21, std::vector<std::uint8_t>(37 * 21 * 4, 255))));
   img->SetNativeSize();
-  auto* rt = img->Object().GetComponent<RectTransform>();
-  EXPECT_EQ(rt->anchorMin, rt->anchorMax);
+  EXPECT_EQ(rt->anchorMin, Vec2(0, 0.5f));
+  EXPECT_EQ(rt->anchorMax, Vec2(1, 1));
   EXPECT_NEAR(rt->RectSize().x, 37, kTol);
   EXPECT_NEAR(rt->RectSize().y, 21, kTol);
+  // Its pivot stays where it was: the middle of the top half, 10 to the right.
+  EXPECT_NEAR(rt->ScreenRect().Center().x, 370, kTol);
+  EXPECT_NEAR(rt->ScreenRect().Center().y, 960, kTol);
 }
 
 }  // namespace
