@@ -15,8 +15,8 @@ const char* kPrelude =
     "precision highp int;\n"
     "precision highp sampler2DShadow;\n";
 
-unsigned Compile(const std::string& name, GLenum kind, const std::string& body) {
-  const std::string src = std::string(GlProgram::VersionLine()) + kPrelude + body;
+unsigned Compile(const std::string& version, const std::string& name, GLenum kind, const std::string& body) {
+  const std::string src = version + kPrelude + body;
   const unsigned sh = glCreateShader(kind);
   const char* p = src.c_str();
   glShaderSource(sh, 1, &p, nullptr);
@@ -46,11 +46,15 @@ const char* GlProgram::VersionLine() {
 }
 
 GlProgram::GlProgram(const std::string& name, const std::string& vertexBody, const std::string& fragmentBody)
+    : GlProgram(VersionLine(), name, vertexBody, fragmentBody) {}
+
+GlProgram::GlProgram(const std::string& version, const std::string& name, const std::string& vertexBody,
+                     const std::string& fragmentBody)
     : name_(name) {
-  const unsigned vs = Compile(name, GL_VERTEX_SHADER, vertexBody);
+  const unsigned vs = Compile(version, name, GL_VERTEX_SHADER, vertexBody);
   unsigned fs = 0;
   try {
-    fs = Compile(name, GL_FRAGMENT_SHADER, fragmentBody);
+    fs = Compile(version, name, GL_FRAGMENT_SHADER, fragmentBody);
   } catch (...) {
     glDeleteShader(vs);
     throw;

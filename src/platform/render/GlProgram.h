@@ -16,6 +16,9 @@ class GlProgram {
   // Compiles and links; throws std::runtime_error with the compiler's log and the
   // program's name when it fails.
   GlProgram(const std::string& name, const std::string& vertexBody, const std::string& fragmentBody);
+  // Same with another version line ("#version 300 es\n": checks the ES build's shaders here).
+  GlProgram(const std::string& versionLine, const std::string& name, const std::string& vertexBody,
+            const std::string& fragmentBody);
   ~GlProgram();
   GlProgram(const GlProgram&) = delete;
   GlProgram& operator=(const GlProgram&) = delete;

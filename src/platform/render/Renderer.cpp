@@ -267,7 +267,6 @@ struct Renderer::Impl {
   struct FrameLighting {
     Mat4 viewProj{1.0f}, shadowMatrix{1.0f};
     Vec3 cameraPos{0.0f}, ambientSky{0.0f}, ambientGround{0.0f}, lightDir{0, -1, 0}, lightColor{0.0f};
-    Vec2 shadowTexel{0.0f};
     bool shadowOn = false;
     int spotCount = 0;
     Vec4 spotPos[4], spotDir[4];
@@ -286,13 +285,8 @@ struct Renderer::Impl {
   GlProgram& Surface(unsigned key) {
     SurfaceProgram& sp = surfaces[key];
     if (!sp.program) {
-      std::string defines = "#define SHADING " + std::to_string(key & 3u) + "\n#define USE_TEXTURE " +
-                            std::to_string((key >> 2) & 1u) + "\n#define CUTOUT " + std::to_string((key >> 3) & 1u) +
-                            "\n#define USE_SHADOW " + std::to_string((key >> 4) & 1u) + "\n#define SPOT_COUNT " +
-                            std::to_string((key >> 5) & 7u) + "\n#define VERTEX_LIGHT " +
-                            std::to_string((key >> 8) & 1u) + "\n" + shaders::kSurfaceLighting;
-      sp.program = std::make_unique<GlProgram>("surface-" + std::to_string(key), defines + shaders::kSurfaceVertex,
-                                               defines + shaders::kSurfaceFragment);
+      sp.program = std::make_unique<GlProgram>("surface-" + std::to_string(key), shaders::SurfaceVertex(key),
+                                               shaders::SurfaceFragment(key));
       sp.program->Use();
       sp.program->Set("uTexture", 0);
       sp.program->Set("uShadowMap", 1);
@@ -312,7 +306,6 @@ struct Renderer::Impl {
       p.Set("uAmbientGround", f.ambientGround);
       p.Set("uLightDir", f.lightDir);
       p.Set("uLightColor", f.lightColor);
-      p.Set("uShadowTexel", f.shadowTexel);
       p.SetArray("uSpotPos", f.spotPos, 4);
       p.SetArray("uSpotDir", f.spotDir, 4);
       p.SetArray("uSpotColor", f.spotColor, 4);
@@ -559,7 +552,6 @@ void Renderer::Impl::Render(Scene& scene, Vec2i size) {
   f.shadowMatrix = shadowMatrix;
   f.cameraPos = camPos;
   f.shadowOn = shadowOn;
-  f.shadowTexel = Vec2(1.0f / static_cast<float>(shadowSize));
   if (ambient) {
     f.ambientSky = ambient->Radiance();
     f.ambientGround = Rgb(ambient->groundColor) * ambient->intensity;

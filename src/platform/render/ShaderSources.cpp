@@ -1,5 +1,7 @@
 #include "platform/render/ShaderSources.h"
 
+#include <string>
+
 namespace platform::shaders {
 
 // Surface programs come in variants chosen by defines put before the body (see
@@ -134,7 +136,6 @@ in vec3 vNormal;
 #if USE_SHADOW
 in vec4 vShadowPos;
 uniform sampler2DShadow uShadowMap;
-uniform vec2 uShadowTexel;
 #endif
 #if SPOT_COUNT > 0
 uniform vec4 uSpotPos[4];    // xyz position, w range
@@ -148,8 +149,8 @@ float Shadow() {
   if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z <= 0.0) return 1.0;
   // Receivers past the casters' far side (the ground) still test against them.
   s.z = min(s.z, 1.0);
-  vec2 d = uShadowTexel * 0.75;
-  // Four filtered taps: a soft edge a couple of texels wide.
+  // One filtered tap (the sampler compares four texels): edges a texel soft; more taps
+  // cost a software rasteriser more than the whole shadow pass.
   return texture(uShadowMap, s);
 #else
   return 1.0;
@@ -283,5 +284,17 @@ void main() {
     fragColor = vec4(vColor.rgb, a);
 }
 )";
+
+namespace {
+std::string SurfaceDefines(unsigned key) {
+  auto line = [](const char* name, unsigned v) { return std::string("#define ") + name + " " + std::to_string(v) + "\n"; };
+  return line("SHADING", key & 3u) + line("USE_TEXTURE", (key >> 2) & 1u) + line("CUTOUT", (key >> 3) & 1u) +
+         line("USE_SHADOW", (key >> 4) & 1u) + line("SPOT_COUNT", (key >> 5) & 7u) +
+         line("VERTEX_LIGHT", (key >> 8) & 1u) + kSurfaceLighting;
+}
+}  // namespace
+
+std::string SurfaceVertex(unsigned key) { return SurfaceDefines(key) + kSurfaceVertex; }
+std::string SurfaceFragment(unsigned key) { return SurfaceDefines(key) + kSurfaceFragment; }
 
 }  // namespace platform::shaders
