@@ -64,15 +64,33 @@ std::string Suggestion(const std::string& type, const ComponentRegistry& registr
 
 }  // namespace
 
-struct ObjectTemplate::Node {
-  std::string path;  // JSON path in its file, for messages
+// Name, placement, layer and active flag as a file gives them; the has* flags say which
+// were written, so a nested template entry replaces only those.
+struct ObjectTemplate::Placement {
+  bool hasName = false, hasPosition = false, hasRotation = false, hasScale = false, hasLayer = false,
+       hasActive = false;
   std::string name;
-  bool hasPosition = false, hasRotation = false, hasScale = false, hasLayer = false, hasActive = false;
   Vec3 position{0.0f};
   Quat rotation{1, 0, 0, 0};
   Vec3 scale{1.0f};
   int layer = 0;
   bool active = true;
+
+  // The fields `o` wrote win.
+  void Overlay(const Placement& o) {
+    if (o.hasName) name = o.name, hasName = true;
+    if (o.hasPosition) position = o.position, hasPosition = true;
+    if (o.hasRotation) rotation = o.rotation, hasRotation = true;
+    if (o.hasScale) scale = o.scale, hasScale = true;
+    if (o.hasLayer) layer = o.layer, hasLayer = true;
+    if (o.hasActive) active = o.active, hasActive = true;
+  }
+};
+
+struct ObjectTemplate::Node {
+  std::string path;  // JSON path in its file, for messages
+  std::string name;  // as built: the written name, else the default or the nested root's
+  Placement place;
   struct ComponentEntry {
     std::string type;
     std::string path;
@@ -88,43 +106,45 @@ struct ObjectTemplate::Node {
 namespace {
 
 using Node = ObjectTemplate::Node;
+using Placement = ObjectTemplate::Placement;
 
 // Reads placement, layer, active and name; shared by objects and template entries.
-void ReadCommon(Content& content, const std::string& file, const nlohmann::json& j, Node& n) {
-  FieldReader r(content, j, file, n.path, nullptr, nullptr, nullptr);
+void ReadCommon(Content& content, const std::string& file, const nlohmann::json& j, const std::string& path,
+                Placement& p) {
+  FieldReader r(content, j, file, path, nullptr, nullptr, nullptr);
   if (r.Has("name")) {
-    n.name = r.String("name");
-    if (n.name.empty()) r.Fail("name", "expected a name that is not empty");
-    if (n.name.find('/') != std::string::npos) r.Fail("name", "a name may not hold '/' (it separates object paths)");
+    p.name = r.String("name");
+    if (p.name.empty()) r.Fail("name", "expected a name that is not empty");
+    if (p.name.find('/') != std::string::npos) r.Fail("name", "a name may not hold '/' (it separates object paths)");
+    p.hasName = true;
   }
   if (r.Has("position")) {
-    n.position = r.Vector3("position");
-    n.hasPosition = true;
+    p.position = r.Vector3("position");
+    p.hasPosition = true;
   }
   if (r.Has("rotation")) {
-    n.rotation = math::Euler(r.Vector3("rotation"));
-    n.hasRotation = true;
+    p.rotation = math::Euler(r.Vector3("rotation"));
+    p.hasRotation = true;
   }
   if (r.Has("scale")) {
     const nlohmann::json& s = j.at("scale");
     if (s.is_number()) {
-      const float f = r.Float("scale");
-      n.scale = Vec3(f);
+      p.scale = Vec3(r.Float("scale"));
     } else if (s.is_array()) {
-      n.scale = r.Vector3("scale");
+      p.scale = r.Vector3("scale");
     } else {
       r.Fail("scale", "expected a number or three numbers" + Found(s));
     }
-    n.hasScale = true;
+    p.hasScale = true;
   }
   if (r.Has("layer")) {
-    n.layer = r.Int("layer");
-    if (n.layer < 0 || n.layer > 31) r.Fail("layer", "expected a layer from 0 to 31");
-    n.hasLayer = true;
+    p.layer = r.Int("layer");
+    if (p.layer < 0 || p.layer > 31) r.Fail("layer", "expected a layer from 0 to 31");
+    p.hasLayer = true;
   }
   if (r.Has("active")) {
-    n.active = r.Bool("active");
-    n.hasActive = true;
+    p.active = r.Bool("active");
+    p.hasActive = true;
   }
 }
 
@@ -150,8 +170,8 @@ std::unique_ptr<Node> ParseNode(Content& content, const std::string& file, const
       throw ContentError(file, path + "/template", "include cycle: " + chain + target);
     }
     n->nested = content.Template(target);
-    ReadCommon(content, file, j, *n);
-    if (n->name.empty()) n->name = n->nested->Name();
+    ReadCommon(content, file, j, path, n->place);
+    n->name = n->place.hasName ? n->place.name : n->nested->Name();
     return n;
   }
 
@@ -160,8 +180,8 @@ std::unique_ptr<Node> ParseNode(Content& content, const std::string& file, const
       throw ContentError(file, path + "/" + it.key(),
                          "unknown field '" + it.key() + "' (expected one of " + List(kObjectKeys) +
                              ", or template for a nested template)");
-  ReadCommon(content, file, j, *n);
-  if (n->name.empty()) n->name = defaultName;
+  ReadCommon(content, file, j, path, n->place);
+  n->name = n->place.hasName ? n->place.name : defaultName;
 
   if (j.contains("components")) {
     const nlohmann::json& list = j.at("components");
@@ -203,27 +223,31 @@ struct ObjectTemplate::BuildContext {
 };
 
 SceneObject* ObjectTemplate::Build(BuildContext& ctx, const Node& node, const std::string& file,
-                                   SceneObject* parent, SceneObject* treeRoot, bool scenePaths) {
-  SceneObject* obj = nullptr;
+                                   SceneObject* parent, SceneObject* treeRoot, bool scenePaths,
+                                   const Placement* over) {
   if (node.nested) {
+    // The entry's own fields override the nested root's; an outer entry's override those.
+    Placement merged = node.place;
+    merged.hasName = true;
+    merged.name = node.name;
+    if (over) merged.Overlay(*over);
     const ObjectTemplate& t = *node.nested;
-    obj = Build(ctx, *t.root_, t.file_, parent, nullptr, false);
-    // The entry's own fields override the nested root's.
-    obj->SetName(node.name);
-    if (node.hasPosition) obj->SetLocalPosition(node.position);
-    if (node.hasRotation) obj->SetLocalRotation(node.rotation);
-    if (node.hasScale) obj->SetLocalScale(node.scale);
-    if (node.hasLayer) obj->SetLayer(node.layer);
-    if (node.hasActive) obj->SetActive(node.active);
-    return obj;
+    return Build(ctx, *t.root_, t.file_, parent, nullptr, false, &merged);
   }
 
-  obj = ctx.scene.CreateObject(node.name, parent);
+  // Everything is in place before the first component arrives, so no component hears
+  // of a move or an activity change before its creation hook.
+  Placement place = node.place;
+  place.name = node.name;
+  if (over) place.Overlay(*over);
+  // Built under its own name, so paths inside a nested template may start with it;
+  // renamed once its tree exists.
+  SceneObject* obj = ctx.scene.CreateObject(node.name, parent);
   if (!parent) ctx.made.push_back(obj);
   if (!treeRoot) treeRoot = obj;
-  obj->SetLocalPose(node.position, node.rotation, node.scale);
-  obj->SetLayer(node.layer);
-  if (!node.active) obj->SetActive(false);
+  obj->SetLocalPose(place.position, place.rotation, place.scale);
+  obj->SetLayer(place.layer);
+  if (!place.active) obj->SetActive(false);
 
   for (const Node::ComponentEntry& e : node.components) {
     if (e.marker) continue;
@@ -244,7 +268,8 @@ SceneObject* ObjectTemplate::Build(BuildContext& ctx, const Node& node, const st
       e.fieldsChecked = true;
     }
   }
-  for (const auto& child : node.children) Build(ctx, *child, file, obj, treeRoot, scenePaths);
+  for (const auto& child : node.children) Build(ctx, *child, file, obj, treeRoot, scenePaths, nullptr);
+  if (place.name != node.name) obj->SetName(place.name);
   return obj;
 }
 
@@ -265,9 +290,15 @@ SceneObject* ObjectTemplate::Make(Scene& scene, SceneObject* parent, const Vec3*
   BuildContext ctx{scene, content_, {}, {}};
   scene.BeginCreateBatch();
   SceneObject* obj = nullptr;
+  Placement at;
+  if (position) {
+    // Without a parent, local placement is world placement.
+    at.hasPosition = at.hasRotation = true;
+    at.position = *position;
+    at.rotation = *rotation;
+  }
   try {
-    obj = Build(ctx, *root_, file_, parent, nullptr, false);
-    if (position) obj->SetPositionAndRotation(*position, *rotation);
+    obj = Build(ctx, *root_, file_, parent, nullptr, false, position ? &at : nullptr);
     for (const auto& fix : ctx.fixups) fix();
   } catch (...) {
     // Leave nothing half-built behind; its creation hooks never run.
@@ -311,7 +342,7 @@ void ObjectTemplate::LoadScene(Scene& scene, Content& content, const std::string
   scene.BeginCreateBatch();
   try {
     for (const auto& n : nodes) {
-      SceneObject* o = Build(ctx, *n, file, nullptr, nullptr, true);
+      SceneObject* o = Build(ctx, *n, file, nullptr, nullptr, true, nullptr);
       if (std::find(ctx.made.begin(), ctx.made.end(), o) == ctx.made.end()) ctx.made.push_back(o);
     }
     for (const auto& fix : ctx.fixups) fix();

@@ -51,14 +51,16 @@ class ObjectTemplate {
   // Builds every root object of a scene file into the scene (one creation-hook pass).
   static void LoadScene(Scene& scene, Content& content, const std::string& relFile);
 
-  // One object of the tree as read from the file (internal to loading).
+  // One object of the tree as read from the file, and the placement fields an entry
+  // may override (internal to loading).
   struct Node;
+  struct Placement;
 
  private:
   struct BuildContext;
   SceneObject* Make(Scene& scene, SceneObject* parent, const Vec3* position, const Quat* rotation) const;
   static SceneObject* Build(BuildContext& ctx, const Node& node, const std::string& file, SceneObject* parent,
-                            SceneObject* treeRoot, bool scenePaths);
+                            SceneObject* treeRoot, bool scenePaths, const Placement* over);
 
   Content& content_;
   std::string file_;

@@ -45,10 +45,22 @@ struct Probe : platform::Component {
   }
 };
 
+// Counts engine notifications that arrive before its creation hook.
+struct Listener : platform::Component {
+  bool created = false;
+  int early = 0;
+  void Load(platform::FieldReader&) {}
+  void OnCreate() override { created = true; }
+  void OnOwnTransformChanged() override { early += created ? 0 : 1; }
+  void OnHierarchyChanged() override { early += created ? 0 : 1; }
+  void OnActiveChanged(bool) override { early += created ? 0 : 1; }
+};
+
 inline platform::ComponentRegistry& TestRegistry() {
   static platform::ComponentRegistry r = [] {
     platform::ComponentRegistry reg;
     reg.Register<Probe>("Probe");
+    reg.Register<Listener>("Listener");
     reg.RegisterMarker("EditorNote");
     return reg;
   }();

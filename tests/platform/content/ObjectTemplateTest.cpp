@@ -5,6 +5,7 @@
 
 using namespace platform;
 using contenttest::FixtureRoot;
+using contenttest::Listener;
 using contenttest::Probe;
 using contenttest::TestRegistry;
 
@@ -108,6 +109,30 @@ TEST_F(ObjectTemplateTest, NestedTemplatesTakeTheEntryOverridesAndKeepTheirOwnRe
   const std::vector<std::string> expected = {"Holder:10->Hand", "RigA:1->Hand", "Arm:2->Arm", "Hand:3->RigA",
                                              "Rig:1->Hand",     "Arm:2->Arm",   "Hand:3->Rig", "After:11"};
   EXPECT_EQ(Probe::Log(), expected);
+}
+
+TEST_F(ObjectTemplateTest, ComponentsHearOfNoMoveOrActivityChangeBeforeTheirCreationHook) {
+  SceneObject* parent = scene.CreateObject("Parent");
+  std::vector<SceneObject*> made = {
+      content.Template("basic/listener_holder.json")->Instantiate(scene),
+      content.Template("basic/listener.json")->InstantiateAt(scene, Vec3(0, 2, 0), math::Euler(0, 45, 0)),
+      content.Template("basic/listener.json")->Instantiate(scene, parent),
+  };
+  SceneObject* entry = made[0]->Child(0);
+  EXPECT_EQ(entry->Name(), "L");
+  ExpectNear(entry->LocalPosition(), Vec3(1, 0, 0));
+  ExpectNear(entry->LocalScale(), Vec3(3));
+  EXPECT_FALSE(entry->ActiveSelf());
+  EXPECT_EQ(entry->Layer(), 4);
+  ExpectNear(made[1]->Position(), Vec3(0, 2, 0));
+  int listeners = 0;
+  for (SceneObject* root : made)
+    for (Listener* l : root->GetComponentsInChildren<Listener>()) {
+      ++listeners;
+      EXPECT_TRUE(l->created);
+      EXPECT_EQ(l->early, 0) << l->Object().Name();
+    }
+  EXPECT_EQ(listeners, 6);
 }
 
 TEST_F(ObjectTemplateTest, ARootEntryMakesAVariantOfAnotherTemplate) {
