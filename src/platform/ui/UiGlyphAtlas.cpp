@@ -17,7 +17,7 @@ UiGlyphAtlas::UiGlyphAtlas(UiFont& font, int bucketPx)
     : font_(font),
       bucket_(bucketPx),
       padding_(std::max(3, bucketPx / 6)),
-      pageSize_(bucketPx <= 32 ? 512 : 1024),
+      pageSize_(512),  // small pages: a page is re-sent whole when a glyph joins it
       scale_(static_cast<float>(bucketPx) / font.Height()) {}
 
 UiGlyphAtlas::~UiGlyphAtlas() = default;
