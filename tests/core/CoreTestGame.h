@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "core/EventTrace.h"
@@ -33,10 +35,17 @@ inline constexpr float kDt = 1.0f / 60.0f;
 inline fs::path RealContent() { return fs::path(UNEARTH_SOURCE_DIR) / "content"; }
 inline fs::path Generated() { return fs::path(UNEARTH_BINARY_DIR) / "generated"; }
 
+// A scratch folder of this test process: ctest runs tests side by side.
+inline fs::path Scratch() {
+  const fs::path dir = fs::path(UNEARTH_BINARY_DIR) / "test-home" / ("core-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  return dir;
+}
+
 // A content folder whose scene.json is the real one changed by `edit`; every other
 // entry of the real content folder is linked in, so the scene's references still resolve.
 inline fs::path EditedContent(const std::string& name, const std::function<void(nlohmann::json&)>& edit) {
-  const fs::path dir = fs::path(UNEARTH_BINARY_DIR) / "test-content" / name;
+  const fs::path dir = Scratch() / "content" / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   for (const auto& e : fs::directory_iterator(RealContent()))
@@ -79,8 +88,7 @@ class TestGame {
     for (const auto& [k, v] : saved) prefs_.Set(k, v);
     app_.SetQuiet(true);
     app_.SetPrefs(&prefs_);
-    tracePath_ = fs::path(UNEARTH_BINARY_DIR) / "test-home" / "core-trace.jsonl";
-    fs::create_directories(tracePath_.parent_path());
+    tracePath_ = Scratch() / "trace.jsonl";
     unearth::EventTrace::Open(tracePath_.string());
     unearth::EventTrace::Attach(app_);
     app_.logSinks.push_back([this](platform::LogLevel, const std::string& m) { logs.push_back(m); });

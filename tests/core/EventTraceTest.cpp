@@ -12,9 +12,7 @@ using unearth::EventTrace;
 namespace {
 
 std::string TempTrace(const std::string& name) {
-  const auto dir = std::filesystem::path(UNEARTH_BINARY_DIR) / "test-home";
-  std::filesystem::create_directories(dir);
-  return (dir / name).string();
+  return (coretest::Scratch() / name).string();
 }
 
 std::string ReadAll(const std::string& path) {

@@ -81,7 +81,12 @@ INSTANTIATE_TEST_SUITE_P(Table, StartStage,
                                            StartCase{9, 1, true, 4},
                                            // never written by the game: read as a fresh start
                                            StartCase{2, -3, false, 0}, StartCase{2, 77, false, 0},
-                                           StartCase{-5, 2, false, 0}));
+                                           StartCase{-5, 2, false, 0}),
+                         [](const ::testing::TestParamInfo<StartCase>& i) {
+                           auto n = [](int v) { return v < 0 ? "m" + std::to_string(-v) : std::to_string(v); };
+                           return "saved_" + n(i.param.big) + "_" + n(i.param.small) +
+                                  (i.param.goBoss ? "_goBossStage" : "");
+                         });
 
 TEST(Flow, SmallStageZeroWaitsForTheStartButton) {
   TestGame g;
