@@ -284,6 +284,14 @@ ObjectTemplate::~ObjectTemplate() = default;
 
 const std::string& ObjectTemplate::Name() const { return root_->name; }
 
+bool ObjectTemplate::HasRootComponent(const std::string& type) const {
+  const Node* n = root_.get();
+  while (n->nested) n = n->nested->root_.get();
+  for (const Node::ComponentEntry& e : n->components)
+    if (e.type == type) return true;
+  return false;
+}
+
 SceneObject* ObjectTemplate::Make(Scene& scene, SceneObject* parent, const Vec3* position, const Quat* rotation) const {
   if (parent && parent->IsDestroyed())
     throw std::invalid_argument("template " + file_ + ": cannot instantiate under a destroyed object");

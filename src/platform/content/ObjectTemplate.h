@@ -41,6 +41,10 @@ class ObjectTemplate {
   const std::string& Name() const;
   const nlohmann::json& Json() const { return json_; }
 
+  // Whether the root object carries a component (or marker) of this content type name,
+  // without building anything; follows a root that is itself a nested template entry.
+  bool HasRootComponent(const std::string& type) const;
+
   // Without parent, at the template's own placement.
   SceneObject* Instantiate(Scene& scene) const;
   // As a child, keeping the template's local placement relative to the new parent.

@@ -169,6 +169,14 @@ TEST_F(ObjectTemplateTest, SceneFilesBuildEveryRootAndMayReferAcrossThem) {
   EXPECT_EQ(Probe::Log().size(), 4u);
 }
 
+TEST_F(ObjectTemplateTest, TellsWhichComponentsItsRootCarriesWithoutBuilding) {
+  EXPECT_TRUE(content.Template("basic/probe.json")->HasRootComponent("Probe"));
+  EXPECT_TRUE(content.Template("basic/probe.json")->HasRootComponent("EditorNote"));
+  EXPECT_TRUE(content.Template("basic/variant.json")->HasRootComponent("Probe"));
+  EXPECT_FALSE(content.Template("basic/listener_holder.json")->HasRootComponent("Listener"));
+  EXPECT_TRUE(scene.Roots().empty());
+}
+
 TEST_F(ObjectTemplateTest, TemplatesAndDocumentsAreCachedByTheirResolvedPath) {
   auto a = content.Template("basic/probe.json");
   EXPECT_EQ(a.get(), content.Template("basic/../basic/probe.json").get());
