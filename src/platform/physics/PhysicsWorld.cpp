@@ -993,6 +993,23 @@ std::vector<RaycastHit> Impl::SphereCastAll(const Ray& ray, float radius, float 
   SweepCallback cb(*this, mask);
   world->convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
                          btTransform(btQuaternion::getIdentity(), to), cb, 0.0f);
+  // Bullet's cast skips what the sphere already overlaps where it starts; those are hits
+  // too, at distance 0 (point: the start, normal: against the sweep).
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), from));
+  probe.setUserIndex2(kQueryTag);
+  ++queryStamp;
+  ContactCallback start(*this, mask, &probe);
+  world->contactTest(&probe, start);
+  for (int s : start.slots) {
+    const SweepCallback::Hit h{s, 0.0f, from, -dir};
+    auto it = std::find_if(cb.hits.begin(), cb.hits.end(), [s](const SweepCallback::Hit& x) { return x.slot == s; });
+    if (it != cb.hits.end())
+      *it = h;
+    else
+      cb.hits.push_back(h);
+  }
   std::sort(cb.hits.begin(), cb.hits.end(), [this](const SweepCallback::Hit& a, const SweepCallback::Hit& b) {
     if (a.fraction != b.fraction) return a.fraction < b.fraction;
     return colliders[a.slot].serial < colliders[b.slot].serial;

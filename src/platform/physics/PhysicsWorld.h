@@ -55,6 +55,7 @@ class PhysicsWorld {
   std::vector<BoxCollider*> OverlapSphere(const Vec3& center, float radius,
                                           LayerMask mask = kAllLayers);
   // All hits of a sphere moved along the ray, nearest first; maxDistance < 0: unlimited.
+  // Colliders the sphere already overlaps at the start come first, at distance 0.
   std::vector<RaycastHit> SphereCastAll(const Ray& ray, float radius, float maxDistance = -1.0f,
                                         LayerMask mask = kDefaultRayMask);
 

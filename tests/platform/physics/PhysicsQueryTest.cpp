@@ -184,6 +184,28 @@ TEST_F(QueryTest, SweepReportsAllHitsNearestFirst) {
   EXPECT_NEAR(hits[0].distance, 2.1f, 2e-2f);  // the sphere's front meets the face at 2.5
 }
 
+TEST_F(QueryTest, SweepReportsWhatItStartsInAtDistanceZero) {
+  Box("start", Vec3(0, 0, 0));
+  SceneObject* holder = scene.CreateObject("holder");
+  Box("grazed", Vec3(0.9f, 0, 0), Vec3(1.0f), holder);  // the start sphere reaches 0.1 into it
+  Box("ahead", Vec3(0, 0, 4));
+  auto hits = Physics().SphereCastAll(Ray{Vec3(0, 0, 0.2f), Vec3(0, 0, 1)}, 0.5f);
+  ASSERT_EQ(hits.size(), 3u);
+  EXPECT_EQ(hits[0].object->Name(), "start");
+  EXPECT_EQ(hits[1].object->Name(), "grazed");
+  for (int i : {0, 1}) {
+    EXPECT_EQ(hits[i].distance, 0.0f);
+    EXPECT_EQ(hits[i].normal, Vec3(0, 0, -1));
+  }
+  EXPECT_EQ(hits[2].object->Name(), "ahead");
+  EXPECT_NEAR(hits[2].distance, 2.8f, 2e-2f);
+  // Masks apply to them as to every hit.
+  holder->Child(0)->SetLayer(2);
+  hits = Physics().SphereCastAll(Ray{Vec3(0, 0, 0.2f), Vec3(0, 0, 1)}, 0.5f);
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[1].object->Name(), "ahead");
+}
+
 TEST_F(QueryTest, BadQueryArgumentsFindNothing) {
   Box("a", Vec3(0, 0, 3));
   EXPECT_FALSE(Physics().Raycast(Ray{Vec3(0.0f), Vec3(0.0f)}));
