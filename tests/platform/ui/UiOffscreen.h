@@ -51,14 +51,22 @@ inline ::testing::AssertionResult Looks(const Px& p, const Px& want, int toleran
                                        << ", " << want.g << ", " << want.b << ")";
 }
 
+// One offscreen display for the whole test process, resized per case, as the game
+// keeps one for its whole run. Closing it would unload the GL driver, whose own
+// allocations the leak checker could then no longer tell from ours.
+inline Display& SharedDisplay() {
+  static Display* display = [] {
+    Display::Options o;
+    o.headless = true;
+    return Display::Create(o).release();
+  }();
+  return *display;
+}
+
 class UiOffscreen {
  public:
-  UiOffscreen(int w, int h) {
-    Display::Options o;
-    o.width = w;
-    o.height = h;
-    o.headless = true;
-    display = Display::Create(o);
+  UiOffscreen(int w, int h) : display(&SharedDisplay()) {
+    display->Resize(Vec2i(w, h));
     scene = std::make_unique<Scene>();
     scene->App().SetScreenSize(w, h);
     renderer = std::make_unique<Renderer>();
@@ -67,7 +75,6 @@ class UiOffscreen {
     // GL objects go while their context still exists.
     renderer.reset();
     scene.reset();
-    display.reset();
   }
   UiFrame Draw() {
     display->BeginFrame();
@@ -77,7 +84,7 @@ class UiOffscreen {
     return f;
   }
 
-  std::unique_ptr<Display> display;
+  Display* display;
   std::unique_ptr<Scene> scene;
   std::unique_ptr<Renderer> renderer;
 };
