@@ -5,8 +5,11 @@
 //   SDL_VIDEODRIVER=offscreen build/bench/bench_render_cubes --benchmark_repetitions=5
 //
 // Each frame ends with glFinish, so the time includes the rasteriser's work.
+// BM_RendererOverMinimal alternates the two draws and reports their medians and ratio.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -183,8 +186,42 @@ void BM_MinimalInstanced(benchmark::State& state) {
   }
 }
 
+// Both draws of the same cubes, frame about, each timed on its own: the machine's load
+// drifts alike for the two, so the ratio holds where the separate runs wander.
+void BM_RendererOverMinimal(benchmark::State& state) {
+  Display& d = SharedDisplay();
+  CubeScene s(static_cast<int>(state.range(0)), false);
+  Renderer r;
+  r.SetShadowsEnabled(false);
+  MinimalInstancedDraw draw;
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> ours, theirs;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    d.BeginFrame();
+    r.Render(s.scene, d.DrawableSize());
+    glFinish();
+    const auto t1 = Clock::now();
+    d.BeginFrame();
+    draw.Draw(s, d.DrawableSize());
+    glFinish();
+    const auto t2 = Clock::now();
+    ours.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    theirs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  const double a = median(ours), b = median(theirs);
+  state.counters["rendererMs"] = a;
+  state.counters["minimalMs"] = b;
+  state.counters["ratio"] = b > 0.0 ? a / b : 0.0;
+}
+
 }  // namespace
 
+BENCHMARK(BM_RendererOverMinimal)->Arg(1000)->Arg(8000)->Arg(27000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MinimalInstanced)->Arg(1000)->Arg(8000)->Arg(27000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RendererNoShadows)->Arg(1000)->Arg(8000)->Arg(27000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RendererShadows)->Arg(1000)->Arg(8000)->Arg(27000)->Unit(benchmark::kMillisecond)->UseRealTime();

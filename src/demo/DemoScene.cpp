@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -154,12 +155,13 @@ std::shared_ptr<Sprite> PaintPicture(int w, int h) {
   return c.ToSprite("demo:picture");
 }
 
+// The content's picture when it has one; a picture it has but cannot load is reported.
 std::shared_ptr<Sprite> SpriteFrom(Content* content, const std::string& file, Scene& scene) {
-  if (!content) return nullptr;
+  if (!content || !std::filesystem::exists(content->Root() / file)) return nullptr;
   try {
     return content->GetSprite(file);
   } catch (const std::exception& e) {
-    scene.App().Log(LogLevel::Info, std::string("demo scene: painting its own picture (") + e.what() + ")");
+    scene.App().Log(LogLevel::Warning, std::string("demo scene: painting its own picture instead: ") + e.what());
     return nullptr;
   }
 }
