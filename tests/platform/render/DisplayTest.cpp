@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <SDL.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
 
@@ -161,4 +162,51 @@ TEST(MeshTest, BadIndicesAreRefused) {
   EXPECT_THROW(Mesh("m", v, {0, 1}), std::invalid_argument);
   Mesh ok("m", v, {0, 1, 2});
   EXPECT_EQ(ok.IndexCount(), 3);
+}
+
+TEST(DisplayTest, WindowModeDrawsPresentsAndFollowsResizes) {
+  // A window on SDL's offscreen driver: the on-screen path (blit to the window, swap,
+  // resize notices) without a display server.
+  Display::Options o;
+  o.width = 60;
+  o.height = 100;
+  o.headless = false;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  std::unique_ptr<Display> d;
+  try {
+    d = Display::Create(o);
+  } catch (const std::runtime_error& e) {
+    GTEST_SKIP() << e.what();
+  }
+  std::vector<Vec2i> heard;
+  d->SetResizeHandler([&](Vec2i size) { heard.push_back(size); });
+  Scene scene;
+  scene.App().SetScreenSize(d->DrawableSize().x, d->DrawableSize().y);
+  SceneObject* cam = scene.CreateObject("camera");
+  cam->SetPosition(Vec3(0, 0, -5));
+  cam->AddComponent<Camera>()->background = Rgba8{20, 40, 200, 255};
+  auto* r = scene.CreateObject("cube")->AddComponent<MeshRenderer>();
+  r->mesh = Mesh::Cube();
+  r->material = OffscreenScene::Unlit(Rgba8{255, 0, 0, 255});
+  Renderer renderer;
+  auto frame = [&] {
+    d->PumpEvents(nullptr);
+    d->BeginFrame();
+    renderer.Render(scene, d->DrawableSize());
+    d->Present();
+    Frame f;
+    EXPECT_TRUE(d->ReadPixels(f.rgba, f.width, f.height));
+    return f;
+  };
+  const Frame first = frame();
+  EXPECT_EQ(Vec2i(first.width, first.height), d->DrawableSize());
+  EXPECT_TRUE(IsNear(first.At(first.width / 2, first.height / 2), 255, 0, 0));
+  d->Resize(Vec2i(90, 70));
+  d->PumpEvents(nullptr);
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.back(), d->DrawableSize());
+  scene.App().SetScreenSize(heard.back().x, heard.back().y);
+  const Frame second = frame();
+  EXPECT_EQ(Vec2i(second.width, second.height), heard.back());
+  EXPECT_TRUE(IsNear(second.At(second.width / 2, second.height / 2), 255, 0, 0));
 }
