@@ -44,7 +44,6 @@ UiHit UiHitAt(Scene& scene, const Vec2& screenPx) {
   for (const Canvas* canvas : reg->CanvasesInDrawOrder(true)) {
     const float scale = canvas->ScaleFactor();
     UiLayout::Walk(*canvas, false, [&](const SceneObject& o, const UiPlacement& p) {
-      if (&o == &canvas->Object()) return;  // the canvas itself covers the screen
       if (TakesPress(o) && Inside(p, scale, screenPx)) {  // later draws on top
         top = &o;
         topCanvas = canvas;

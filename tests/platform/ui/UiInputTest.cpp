@@ -182,6 +182,17 @@ TEST_F(UiInputTest, BlockingPanelKeepsPressesFromButtonsBelowAndFromTheGame) {
   Run({{true, kInside}, {false, kInside}, {true, kOutside}, {true, kOutside}, {false, kOutside}});
   EXPECT_EQ(clicks.size(), 1u);
   EXPECT_EQ(digger->digs, 0);
+  // A canvas whose own object carries the blocking picture does the same.
+  panel->blocksPointer = false;
+  Canvas* veil = MakeCanvas(scene, CanvasMode::ScreenPixels, 0.0f, 4, "Veil");
+  veil->Object().AddComponent<UiImage>()->blocksPointer = true;
+  Run({{true, kInside}, {false, kInside}, {true, kOutside}, {false, kOutside}});
+  EXPECT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(digger->digs, 0);
+  veil->Object().SetActive(false);
+  Run({{true, kInside}, {false, kInside}, {true, kOutside}, {false, kOutside}});
+  EXPECT_EQ(clicks.size(), 2u);
+  EXPECT_EQ(digger->digs, 1);
 }
 
 TEST_F(UiInputTest, PixelCanvasButtonsHitTestInScreenPixels) {
