@@ -1,14 +1,18 @@
 // Forward renderer: draws a scene's frame from its main camera into the bound
-// framebuffer. Order: background (clear colour or gradient), shadow map of the
-// directional light, opaque mesh renderers (batched: every renderer sharing mesh and
-// material is one instanced draw), world-space UI canvases (with the scene's depth),
-// transparent renderers back to front, particles, screen-space UI.
+// framebuffer. Order: shadow map of the directional light, background (clear colour or
+// gradient), opaque mesh renderers (batched: every renderer sharing mesh, material and
+// shadow casting is one instanced draw, drawn again into the shadow map), world-space UI
+// canvases (with the scene's depth), transparent renderers back to front, particles,
+// screen-space UI. Renderers outside the camera's view are skipped (and cast no shadow).
 //
 // GL used, all within OpenGL ES 3.0 / WebGL 2: vertex array objects, instanced draws
 // with attribute divisors (no base instance: attribute offsets per batch), 32-bit
-// indices, framebuffer objects, a DEPTH_COMPONENT24 shadow texture sampled through
-// sampler2DShadow with compare mode, blending, polygon offset, glDrawBuffers(NONE).
-// Shaders are GLSL 3.30 core / GLSL ES 3.00 with one version line (GlProgram).
+// indices, buffer orphaning with glBufferData + glBufferSubData, framebuffer objects,
+// a DEPTH_COMPONENT24 shadow texture sampled through sampler2DShadow with compare mode
+// and linear filtering, blending, face culling, polygon offset, glDrawBuffers(NONE),
+// gl_VertexID. Shaders are GLSL 3.30 core / GLSL ES 3.00 with one version line
+// (GlProgram); surface shaders come in variants chosen by #define (ShaderSources.h),
+// and a test compiles every one on an ES 3.0 context.
 #pragma once
 
 #include <memory>
