@@ -41,4 +41,21 @@ TEST(PlatformTypesTest, ATemplateOfPlatformComponentsReadsTheirFieldsAndAssets) 
   EXPECT_EQ(scene.MainCamera(), crate->Child(0)->GetComponent<Camera>());
 }
 
+TEST(PlatformTypesTest, AFailedInstantiationOfCollidersAndBodiesLeavesAWorkingScene) {
+  ComponentRegistry registry;
+  registry.RegisterPlatformTypes();
+  registry.Register<contenttest::Probe>("Probe");
+  Content content(contenttest::FixtureRoot(), "", registry);
+  Scene scene;
+  EXPECT_THROW(content.Template("errors/colliders_bad_reference.json")->Instantiate(scene), ContentError);
+  for (int i = 0; i < 3; ++i) scene.RunFrame(1.0f / 60.0f);
+  EXPECT_TRUE(scene.Roots().empty());
+  EXPECT_TRUE(scene.Objects().empty());
+  // The same scene still builds good content.
+  SceneObject* crate = content.Template("basic/crate.json")->Instantiate(scene);
+  scene.RunFrame(1.0f / 60.0f);
+  EXPECT_EQ(scene.Roots().size(), 1u);
+  EXPECT_NE(crate->GetComponent<BoxCollider>(), nullptr);
+}
+
 }  // namespace
