@@ -55,18 +55,24 @@ double SecondsSince(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Time per iteration as a percentage of the 300 fps frame.
+void ReportBudget(benchmark::State& state, double seconds) {
+  state.counters["budget_pct"] = 100.0 * seconds / static_cast<double>(state.iterations()) / kFrameBudget;
+}
+
 void BM_SpinSync(benchmark::State& state) {
   Block block;
   float angle = 0.0f;
+  double seconds = 0.0;
   for (auto _ : state) {
     angle += 0.5f;
     block.parent->SetLocalRotation(math::Euler(0, angle, 0));
+    const auto t0 = std::chrono::steady_clock::now();
     block.Physics().SyncTransforms();
+    seconds += SecondsSince(t0);
   }
   state.counters["entries"] = static_cast<double>(block.Physics().CollisionObjectCount());
-  // Time per frame over the 3.33 ms budget.
-  state.counters["budget_share"] =
-      benchmark::Counter(kFrameBudget, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  ReportBudget(state, seconds);
 }
 BENCHMARK(BM_SpinSync)->Unit(benchmark::kMicrosecond);
 
@@ -88,37 +94,51 @@ void BM_SpinStepWithBodies(benchmark::State& state) {
     block.parent->SetLocalRotation(math::Euler(0, angle, 0));
     block.Physics().Step(1.0f / 60.0f);
   }
+  double seconds = 0.0;
   for (auto _ : state) {
     angle += 0.5f;
     block.parent->SetLocalRotation(math::Euler(0, angle, 0));
+    const auto t0 = std::chrono::steady_clock::now();
     block.Physics().Step(1.0f / 60.0f);
+    seconds += SecondsSince(t0);
   }
   int resting = 0;
   for (const auto& o : block.scene->Objects())
     if (o->Name() == "loose" && o->Position().y > top) ++resting;
   state.counters["bodies_on_block"] = resting;
-  state.counters["budget_share"] =
-      benchmark::Counter(kFrameBudget, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  ReportBudget(state, seconds);
 }
 BENCHMARK(BM_SpinStepWithBodies)->Arg(0)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 const int kDirs[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
 
-// One pass of the 48,000 rays through our API; counts inner rays that miss their neighbour.
-int OurRays(Block& b, int& hits) {
-  int wrong = 0;
-  hits = 0;
+// One pass of the 48,000 rays through our API, keeping what each ray found.
+void OurRays(Block& b, std::vector<SceneObject*>& found) {
+  std::size_t i = 0;
   for (int x = 0; x < kSide; ++x)
     for (int y = 0; y < kSide; ++y)
       for (int z = 0; z < kSide; ++z) {
         const Vec3 from = b.At(x, y, z)->Position();
         for (const auto& d : kDirs) {
           auto hit = b.Physics().Raycast(Ray{from, Vec3(d[0], d[1], d[2])}, 0.2f);
-          SceneObject* expected = b.At(x + d[0], y + d[1], z + d[2]);
-          if (hit) ++hits;
-          if ((hit ? hit->object : nullptr) != expected) ++wrong;
+          found[i++] = hit ? hit->object : nullptr;
         }
       }
+}
+
+// Rays that found something other than the face neighbour (or anything, at the surface).
+int WrongRays(const Block& b, const std::vector<SceneObject*>& found, int& hits) {
+  int wrong = 0;
+  std::size_t i = 0;
+  hits = 0;
+  for (int x = 0; x < kSide; ++x)
+    for (int y = 0; y < kSide; ++y)
+      for (int z = 0; z < kSide; ++z)
+        for (const auto& d : kDirs) {
+          SceneObject* got = found[i++];
+          if (got) ++hits;
+          if (got != b.At(x + d[0], y + d[1], z + d[2])) ++wrong;
+        }
   return wrong;
 }
 
@@ -142,15 +162,18 @@ int BareRays(Block& b) {
 void BM_NeighbourRays(benchmark::State& state) {
   Block block;
   double ours = 0.0, bare = 0.0;
-  int wrong = 0, ourHits = 0, bareHits = 0;
+  int bareHits = 0;
+  std::vector<SceneObject*> found(static_cast<std::size_t>(kSide * kSide * kSide * 6));
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    wrong = OurRays(block, ourHits);
+    OurRays(block, found);
     ours += SecondsSince(t0);
     t0 = std::chrono::steady_clock::now();
     bareHits = BareRays(block);
     bare += SecondsSince(t0);
   }
+  int ourHits = 0;
+  const int wrong = WrongRays(block, found, ourHits);
   if (wrong != 0) state.SkipWithError("an inner ray missed its neighbour");
   const double n = static_cast<double>(state.iterations());
   state.counters["ours_ms"] = ours / n * 1e3;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
@@ -494,12 +496,27 @@ Impl::Group* Impl::GroupFor(SceneObject* parent) {
   return raw;
 }
 
-Impl::Chunk* Impl::OpenChunk(Group* g, bool trigger) {
-  for (auto& c : g->chunks)
-    if (c->trigger == trigger && c->shape.getNumChildShapes() < kChunkCapacity) return c.get();
+Impl::Chunk* Impl::OpenChunk(Group* g, const ColliderRec& r, bool trigger) {
+  const SceneObject& o = r.collider->Object();
+  if (!(g->cellSize > 0.0f)) {
+    const Vec3 extent = Abs(r.collider->Size() * o.LocalScale());
+    const float e = std::max(extent.x, std::max(extent.y, extent.z));
+    g->cellSize = std::isfinite(e) && e > 1e-3f ? e * kCellColliders : 1.0f;
+  }
+  std::uint64_t key = trigger ? 1u : 0u;
+  for (int i = 0; i < 3; ++i) {
+    const float cell = std::floor(o.LocalPosition()[i] / g->cellSize);
+    const auto k = static_cast<std::int64_t>(std::clamp(cell, -1.0e6f, 1.0e6f));
+    key = key * 0x100000001b3ull + static_cast<std::uint64_t>(k + 1000000);
+  }
+  auto& list = g->cells[key];
+  for (Chunk* c : list)
+    if (c->shape.getNumChildShapes() < kChunkCapacity) return c;
   auto c = std::make_unique<Chunk>();
   c->group = g;
   c->trigger = trigger;
+  c->cell = key;
+  list.push_back(c.get());
   c->object.setCollisionShape(&c->shape);
   c->object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
   SetTriggerFlag(c->object, trigger);
@@ -532,7 +549,7 @@ void Impl::QueueChunk(Chunk* c) {
 void Impl::EnterChunk(int slot, SceneObject* parent) {
   ColliderRec& r = colliders[slot];
   Group* g = GroupFor(parent);
-  Chunk* c = OpenChunk(g, r.collider->IsTrigger());
+  Chunk* c = OpenChunk(g, r, r.collider->IsTrigger());
   ResizeShape(r, r.collider->Object().LossyScale());
   c->shape.addChildShape(ChildTransform(r, g->scale), r.shape.get());
   r.chunk = c;
@@ -735,12 +752,15 @@ void Impl::SyncChunks() {
   }
   dirtyChunks.clear();
   if (!emptied) return;
+  auto gone = [](const Chunk* c) { return c->shape.getNumChildShapes() == 0 && !c->inWorld && !c->queued; };
   for (auto& g : groups) {
+    for (auto it = g->cells.begin(); it != g->cells.end();) {
+      auto& list = it->second;
+      list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
+      it = list.empty() ? g->cells.erase(it) : std::next(it);
+    }
     auto& v = g->chunks;
-    v.erase(std::remove_if(v.begin(), v.end(),
-                           [](const std::unique_ptr<Chunk>& c) {
-                             return c->shape.getNumChildShapes() == 0 && !c->inWorld;
-                           }),
+    v.erase(std::remove_if(v.begin(), v.end(), [&](const std::unique_ptr<Chunk>& c) { return gone(c.get()); }),
             v.end());
   }
   for (std::size_t i = 0; i < groups.size();) {

@@ -3,7 +3,8 @@
 //
 // Every BoxCollider owns one btBoxShape (user index = its slot) and sits in one place:
 //  - chunk: a child of a compound object shared by up to kChunkCapacity colliders with
-//    the same direct parent and trigger flag; the compound follows the parent's world pose;
+//    the same direct parent and trigger flag, near one another (a cell of the parent's
+//    space, some five colliders wide); the compound follows the parent's world pose;
 //  - single: its own static collision object (top-level colliders);
 //  - body: the shape of the btRigidBody of the Rigidbody on the same object;
 //  - none: inactive object, disabled collider, or not yet placed.
@@ -33,6 +34,10 @@ inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z
 
 struct PhysicsWorld::Impl {
   static constexpr int kChunkCapacity = 128;
+  // Cell edge in colliders: 5 x 5 x 5 cubes of a block fill one compound. Compact
+  // compounds keep both rays and resting bodies cheap (a body pays for every child of a
+  // compound it touches).
+  static constexpr float kCellColliders = 5.0f;
   // Tags in btCollisionObject::getUserIndex2(): what the object is.
   static constexpr int kSingleTag = 1;  // user index = collider slot
   static constexpr int kChunkTag = 2;   // user pointer = Chunk; children's shapes carry slots
@@ -51,6 +56,7 @@ struct PhysicsWorld::Impl {
     bool shrunk = false;      // a child left or got smaller: local bounds need a rebuild
     int addedSinceOptimize = 0;
     std::uint64_t movedStep = 0;  // the step before which the compound last moved
+    std::uint64_t cell = 0;       // key in its group's cell map
     btCompoundShape shape{true, kChunkCapacity};
     btCollisionObject object;
   };
@@ -61,6 +67,8 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<Chunk>> chunks;
     std::uint64_t version = 0;  // parent's world version the chunks were placed at
     Vec3 scale{1.0f};           // parent's lossy scale the children were placed at
+    float cellSize = 0.0f;      // in the parent's local units, set by the first collider
+    std::unordered_map<std::uint64_t, std::vector<Chunk*>> cells;
     SceneObject* Parent() const { return static_cast<SceneObject*>(parent->target); }
   };
 
@@ -180,7 +188,7 @@ struct PhysicsWorld::Impl {
   void CleanPairs(btCollisionObject* o);
   void QueueChunk(Chunk* c);
   Group* GroupFor(SceneObject* parent);
-  Chunk* OpenChunk(Group* g, bool trigger);
+  Chunk* OpenChunk(Group* g, const ColliderRec& r, bool trigger);
   void SetChunkPose(Chunk& c, const SceneObject& parent);
   void SyncGroups();
   void SyncChunks();
