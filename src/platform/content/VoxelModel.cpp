@@ -26,6 +26,23 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
+// A comment runs from a word starting with '#' to the end of the line; the colour of a
+// "color" line is the one word that may start with '#'.
+std::string WithoutComment(const std::string& line) {
+  std::size_t word = 0;
+  bool colorLine = false;
+  for (std::size_t i = 0; i < line.size();) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    if (i == line.size()) break;
+    const std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+    if (line[start] == '#' && !(colorLine && word == 2)) return line.substr(0, start);
+    if (word == 0) colorLine = line.compare(start, i - start, "color") == 0;
+    ++word;
+  }
+  return line;
+}
+
 std::vector<std::string> Words(const std::string& s) {
   std::vector<std::string> out;
   std::istringstream in(s);
@@ -157,8 +174,8 @@ VoxelModel VoxelModel::Parse(const std::string& text, const std::string& fileNam
   std::string raw;
   while (std::getline(in, raw)) {
     ++lineNo;
-    const std::string line = Trim(raw);
-    if (line.empty() || line[0] == '#') continue;
+    const std::string line = Trim(WithoutComment(raw));
+    if (line.empty()) continue;
     const std::vector<std::string> words = Words(line);
     if (stage == Stage::Header) {
       if (words.size() != 2 || words[0] != "unearth-voxels")

@@ -10,7 +10,7 @@
 //   a.a                 '.' is empty
 //   slice
 //   ...
-// Lines whose first visible character is '#' are comments; blank lines are ignored.
+// A word starting with '#' (but a colour) begins a comment; blank lines are ignored.
 // See docs/content-format.md.
 #pragma once
 

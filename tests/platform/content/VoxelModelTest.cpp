@@ -26,6 +26,8 @@ const ParseErrorCase kParseErrors[] = {
     {"voxels 1\n", "line 1", "expected the header line \"unearth-voxels 1\""},
     {"unearth-voxels 2\n", "line 1", "unsupported version 2"},
     {"unearth-voxels 1\nsize 2 2\n", "line 2", "expected \"size <width> <height> <depth>\""},
+    {"unearth-voxels 1\nsize 2 2 2 2\n", "line 2", "expected \"size <width> <height> <depth>\""},
+    {"unearth-voxels 1\nsize 1 1 1\nvoxel 1\ncolor a # white\n", "line 4", "expected \"color <one character> #rrggbb\""},
     {"unearth-voxels 1\nsize 2 0 2\n", "line 2", "each size must be 1..256"},
     {"unearth-voxels 1\nsize 1 1 1\nsize 1 1 1\n", "line 3", "size given twice"},
     {"unearth-voxels 1\nsize 1 1 1\nvoxel -1\n", "line 3", "positive number"},
@@ -85,13 +87,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, VoxelParseErrorTest, ::testing::ValuesIn(kParseE
 TEST(VoxelModelTest, ParsesLayersBottomUpWithTheFirstRowAtTheBack) {
   const VoxelModel m = VoxelModel::Parse(std::string(kHeader) +
                                              "size 3 2 2\r\n"
-                                             "voxel 0.25\n"
+                                             "voxel 0.25   # edge in world units\n"
                                              "  # comments and blank lines anywhere\n"
                                              "\n"
-                                             "color a #102030\n"
+                                             "color a #102030 # dark\n"
                                              "color b #405060aa\n"
-                                             "slice\n"
-                                             "a..\n"
+                                             "slice # bottom\n"
+                                             "a..  # back row\n"
                                              "..b\n"
                                              "slice\n"
                                              "...\n"
