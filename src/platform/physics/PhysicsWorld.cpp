@@ -215,6 +215,7 @@ void Impl::Release() {
   groups.clear();
   groupByKey.clear();
   dirtyChunks.clear();
+  staleContacts.clear();
   colliders.clear();
   dirty.clear();
   dirtyBodies.clear();
@@ -644,8 +645,26 @@ void Impl::UpdateInPlace(int slot) {
 }
 
 // Cached contact points keep the old shape's corners: a shrunk cube would rest on them.
+// Marked here, dropped in one pass over the pairs at the end of the sync.
 void Impl::CleanPairs(btCollisionObject* o) {
-  if (o->getBroadphaseHandle()) world->getPairCache()->cleanProxyFromPairs(o->getBroadphaseHandle(), dispatcher.get());
+  if (!o->getBroadphaseHandle() || o->getUserIndex3() == kStaleContacts) return;
+  o->setUserIndex3(kStaleContacts);
+  staleContacts.push_back(o);
+}
+
+void Impl::DropStaleContacts() {
+  if (staleContacts.empty()) return;
+  btOverlappingPairCache* cache = world->getPairCache();
+  btBroadphasePair* pairs = cache->getOverlappingPairArrayPtr();
+  const int n = cache->getNumOverlappingPairs();
+  for (int i = 0; i < n; ++i) {
+    const auto* a = static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+    if (pairs[i].m_algorithm && (a->getUserIndex3() == kStaleContacts || b->getUserIndex3() == kStaleContacts))
+      cache->cleanOverlappingPair(pairs[i], dispatcher.get());
+  }
+  for (btCollisionObject* o : staleContacts) o->setUserIndex3(-1);
+  staleContacts.clear();
 }
 
 void Impl::RememberWrite(BodyRec& b) {
@@ -791,6 +810,7 @@ void Impl::Sync() {
     ApplyBody(dirtyBodies[i]);
   }
   dirtyBodies.clear();
+  DropStaleContacts();
   SyncChunks();
 }
 

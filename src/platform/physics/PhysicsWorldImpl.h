@@ -43,6 +43,8 @@ struct PhysicsWorld::Impl {
   static constexpr int kChunkTag = 2;   // user pointer = Chunk; children's shapes carry slots
   static constexpr int kBodyTag = 3;    // user index = collider slot
   static constexpr int kQueryTag = 4;   // the probe shape of an overlap query
+  // In getUserIndex3(): the object's shape changed, its cached contacts are stale.
+  static constexpr int kStaleContacts = 1;
 
   enum class Place : std::uint8_t { None, Single, Chunk, Body };
 
@@ -160,6 +162,7 @@ struct PhysicsWorld::Impl {
   std::vector<int> dirty;
   std::vector<int> dirtyBodies;
   std::vector<Chunk*> dirtyChunks;
+  std::vector<btCollisionObject*> staleContacts;
   std::vector<std::unique_ptr<Group>> groups;
   std::unordered_map<const void*, Group*> groupByKey;
   std::uint64_t nextSerial = 1;
@@ -186,6 +189,7 @@ struct PhysicsWorld::Impl {
   void RememberWrite(BodyRec& b);
   void ApplyMass(BodyRec& b, const ColliderRec& r);
   void CleanPairs(btCollisionObject* o);
+  void DropStaleContacts();
   void QueueChunk(Chunk* c);
   Group* GroupFor(SceneObject* parent);
   Chunk* OpenChunk(Group* g, const ColliderRec& r, bool trigger);
