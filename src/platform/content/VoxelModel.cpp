@@ -267,7 +267,18 @@ std::shared_ptr<Mesh> VoxelModel::ToMesh(const std::string& name) const {
   const int dims[3] = {width_, height_, depth_};
   const Vec3 origin = -Vec3(static_cast<float>(width_), static_cast<float>(height_), static_cast<float>(depth_)) *
                       (0.5f * voxelSize_);
-  auto filledAt = [this](const int p[3]) { return Filled(p[0], p[1], p[2]); };
+  // Occupancy with an empty border, so neighbour lookups need no range checks.
+  const int pw = width_ + 2, pd = depth_ + 2;
+  std::vector<unsigned char> occ(static_cast<std::size_t>(pw) * static_cast<std::size_t>(height_ + 2) *
+                                 static_cast<std::size_t>(pd));
+  const long stride[3] = {1, static_cast<long>(pw) * pd, pw};  // x, y, z
+  auto padded = [&](int x, int y, int z) {
+    return (static_cast<long>(y + 1) * pd + (z + 1)) * pw + (x + 1);
+  };
+  for (int y = 0; y < height_; ++y)
+    for (int z = 0; z < depth_; ++z)
+      for (int x = 0; x < width_; ++x) occ[static_cast<std::size_t>(padded(x, y, z))] = filled_[Index(x, y, z)];
+  auto at = [&](long i) { return occ[static_cast<std::size_t>(i)] != 0; };
   static const int kCorner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
 
   std::vector<Cell> mask;
@@ -277,6 +288,13 @@ std::shared_ptr<Mesh> VoxelModel::ToMesh(const std::string& name) const {
     for (int sign = -1; sign <= 1; sign += 2) {
       Vec3 normal(0.0f);
       normal[axis] = static_cast<float>(sign);
+      // Offsets of the three voxels beside each corner, on the open side of the face.
+      long side1[4], side2[4], corner[4];
+      for (int k = 0; k < 4; ++k) {
+        side1[k] = kCorner[k][0] * stride[ua];
+        side2[k] = kCorner[k][1] * stride[va];
+        corner[k] = side1[k] + side2[k];
+      }
       for (int layer = 0; layer < dims[axis]; ++layer) {
         mask.assign(static_cast<std::size_t>(nu) * static_cast<std::size_t>(nv), Cell{});
         for (int v = 0; v < nv; ++v) {
@@ -285,21 +303,14 @@ std::shared_ptr<Mesh> VoxelModel::ToMesh(const std::string& name) const {
             p[axis] = layer;
             p[ua] = u;
             p[va] = v;
-            if (!filledAt(p)) continue;
-            int q[3] = {p[0], p[1], p[2]};
-            q[axis] += sign;
-            if (filledAt(q)) continue;
+            const long pi = padded(p[0], p[1], p[2]);
+            if (!at(pi)) continue;
+            const long qi = pi + sign * stride[axis];
+            if (at(qi)) continue;
             Cell& cell = mask[static_cast<std::size_t>(v * nu + u)];
             cell.present = true;
             cell.color = colors_[Index(p[0], p[1], p[2])];
-            for (int k = 0; k < 4; ++k) {
-              int s1[3] = {q[0], q[1], q[2]}, s2[3] = {q[0], q[1], q[2]}, c[3] = {q[0], q[1], q[2]};
-              s1[ua] += kCorner[k][0];
-              s2[va] += kCorner[k][1];
-              c[ua] += kCorner[k][0];
-              c[va] += kCorner[k][1];
-              cell.ao[k] = AoLevel(filledAt(s1), filledAt(s2), filledAt(c));
-            }
+            for (int k = 0; k < 4; ++k) cell.ao[k] = AoLevel(at(qi + side1[k]), at(qi + side2[k]), at(qi + corner[k]));
           }
         }
         // Greedy: grow each unvisited cell along u, then along v while whole rows match.
