@@ -27,7 +27,14 @@ bool UiGlyphAtlas::Place(int w, int h, int& page, int& x, int& y) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (pages_.empty() || attempt == 1) {
       pages_.emplace_back();
-      pages_.back().values.assign(static_cast<std::size_t>(pageSize_) * pageSize_, 0);
+      Page& fresh = pages_.back();
+      fresh.values.assign(static_cast<std::size_t>(pageSize_) * pageSize_, 0);
+      // A solid corner, so plain colour rects can be drawn from the page and join
+      // the text's draw call; glyphs start beside it.
+      for (int row = 0; row < kSolidSize; ++row)
+        for (int col = 0; col < kSolidSize; ++col) fresh.values[static_cast<std::size_t>(row * pageSize_ + col)] = 255;
+      fresh.shelfX = kSolidSize;
+      fresh.shelfHeight = kSolidSize;
     }
     Page& p = pages_.back();
     if (p.shelfX + w + kGap > pageSize_) {  // next shelf
@@ -79,10 +86,17 @@ std::shared_ptr<Texture> UiGlyphAtlas::PageTexture(int page) {
       rgba[i * 4 + 0] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
       rgba[i * 4 + 3] = p.values[i];
     }
-    p.texture = Texture::FromRgba8(pageSize_, pageSize_, std::move(rgba), true, "ui-glyphs");
+    p.texture = Texture::FromRgba8(pageSize_, pageSize_, std::move(rgba), true, kPageName);
     p.dirty = false;
   }
   return p.texture;
+}
+
+bool UiGlyphAtlas::IsPage(const Texture& t) { return t.Name() == kPageName; }
+
+Vec2 UiGlyphAtlas::SolidUv(const Texture& page) {
+  const float c = static_cast<float>(kSolidSize) * 0.5f;
+  return Vec2(c / static_cast<float>(page.Width()), c / static_cast<float>(page.Height()));
 }
 
 std::uint8_t UiGlyphAtlas::ValueAt(int page, int x, int y) const {

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Math.h"
+
 namespace platform {
 
 class UiFont;
@@ -41,10 +43,17 @@ class UiGlyphAtlas {
   // The page as a texture; a new one after glyphs were added (earlier ones stay valid
   // for the glyphs they hold).
   std::shared_ptr<Texture> PageTexture(int page);
+  // Whether a texture is a glyph page, and the texture coordinate of its solid white
+  // corner (alpha 255), which draws a plain colour as well as a white texture does.
+  static bool IsPage(const Texture& t);
+  static Vec2 SolidUv(const Texture& page);
+
   // Distance value at a page pixel (tests).
   std::uint8_t ValueAt(int page, int x, int y) const;
 
  private:
+  static constexpr int kSolidSize = 4;
+  static constexpr const char* kPageName = "ui-glyphs";
   struct Page {
     std::vector<std::uint8_t> values;
     int shelfX = 0, shelfY = 0, shelfHeight = 0;

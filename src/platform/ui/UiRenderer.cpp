@@ -165,57 +165,95 @@ UiRenderer::~UiRenderer() {
   }
 }
 
-void UiRenderer::BuildCanvas(const Canvas& canvas, UiDrawList& out) {
+void UiRenderer::Collect(const Canvas& canvas, std::vector<Item>& items) const {
   const Mat4 canvasToOutput = canvas.CanvasToOutput();
   const bool screen = canvas.IsScreenSpace();
   UiLayout::Walk(canvas, true, [&](const SceneObject& o, const UiPlacement& p) {
-    const auto* image = o.GetComponent<UiImage>();
-    const auto* text = o.GetComponent<UiText>();
-    if (!image && !text) return;
-    const Mat4 toOutput = canvasToOutput * UiLayout::ToMat4(p.toCanvas);
-    if (image && image->color.a > 0) {
-      const UiImage::Shape shape = image->FilledShape(p.rectMin, p.rectMax);
-      const auto& tex = image->sprite && image->sprite->texture ? image->sprite->texture : white_;
-      Rgba8 color = image->color;
-      if (const auto* button = o.GetComponent<UiButton>(); button && button->IsPressed())
-        color = Multiply(color, button->pressedTint);
-      out.AddFan(tex, toOutput, shape.points, shape.uvs, color);
-    }
-    if (text && !text->text.empty() && text->color.a > 0) {
-      UiFont* font = fonts_.Get(text->font);
-      if (!font) {
-        if (buildingFor_ && warned_.insert(text->font).second)
-          buildingFor_->App().Log(LogLevel::Warning, "UI text: " + fonts_.Error(text->font));
-        return;
-      }
-      const float ppu = screen ? PixelsPerUnit(toOutput) : PixelsPerUnit(UiLayout::ToMat4(p.toCanvas));
-      const UiTextLayoutResult layout = UiTextLayout::Build(*text, *font, p.rectMin, p.rectMax, ppu);
-      const Rgba8 outline = text->outlineWidth > 0.0f ? text->outlineColor : text->color;
-      if (text->HasShadow()) {
-        // The shadow is the outlined shape in one colour, behind the text.
-        const Vec2 d = text->shadowOffset;
-        for (const UiGlyphQuad& q : layout.quads)
-          out.AddGlyph(layout.atlas->PageTexture(q.page), toOutput, q.min + d, q.max + d, q.uvMin, q.uvMax,
-                       text->shadowColor, text->shadowColor, layout.outlineEdge);
-      }
-      for (const UiGlyphQuad& q : layout.quads)
-        out.AddGlyph(layout.atlas->PageTexture(q.page), toOutput, q.min, q.max, q.uvMin, q.uvMax, text->color,
-                     outline, layout.outlineEdge);
-    }
+    Item it;
+    it.image = o.GetComponent<UiImage>();
+    it.text = o.GetComponent<UiText>();
+    if (it.image && it.image->color.a == 0) it.image = nullptr;
+    if (it.text && (it.text->text.empty() || it.text->color.a == 0)) it.text = nullptr;
+    if (!it.image && !it.text) return;
+    it.button = o.GetComponent<UiButton>();
+    it.placement = p;
+    it.toOutput = canvasToOutput * UiLayout::ToMat4(p.toCanvas);
+    it.screen = screen;
+    items.push_back(it);
   });
+}
+
+void UiRenderer::Emit(const std::vector<Item>& items, UiDrawList& out) {
+  // Every text is laid out before anything is emitted, so the glyphs new this frame
+  // all join their pages first and each page goes out as one texture.
+  std::vector<UiTextLayoutResult> layouts(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Item& it = items[i];
+    if (!it.text) continue;
+    UiFont* font = fonts_.Get(it.text->font);
+    if (!font) {
+      if (buildingFor_ && warned_.insert(it.text->font).second)
+        buildingFor_->App().Log(LogLevel::Warning, "UI text: " + fonts_.Error(it.text->font));
+      continue;
+    }
+    const float ppu = it.screen ? PixelsPerUnit(it.toOutput) : PixelsPerUnit(UiLayout::ToMat4(it.placement.toCanvas));
+    layouts[i] = UiTextLayout::Build(*it.text, *font, it.placement.rectMin, it.placement.rectMax, ppu);
+  }
+
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Item& it = items[i];
+    if (const UiImage* image = it.image) {
+      UiImage::Shape shape = image->FilledShape(it.placement.rectMin, it.placement.rectMax);
+      std::shared_ptr<Texture> tex = image->sprite && image->sprite->texture ? image->sprite->texture : white_;
+      if (tex == white_ && !out.Commands().empty() && out.Commands().back().texture &&
+          UiGlyphAtlas::IsPage(*out.Commands().back().texture)) {
+        // A plain rect right after text: drawn from the page's solid corner, so a
+        // button and its label stay one draw call.
+        tex = out.Commands().back().texture;
+        for (Vec2& uv : shape.uvs) uv = UiGlyphAtlas::SolidUv(*tex);
+      }
+      Rgba8 color = image->color;
+      if (it.button && it.button->IsPressed()) color = Multiply(color, it.button->pressedTint);
+      out.AddFan(tex, it.toOutput, shape.points, shape.uvs, color);
+    }
+    const UiTextLayoutResult& layout = layouts[i];
+    if (!it.text || !layout.atlas) continue;
+    const UiText& text = *it.text;
+    const Rgba8 outline = text.outlineWidth > 0.0f ? text.outlineColor : text.color;
+    if (text.HasShadow()) {
+      // The shadow is the outlined shape in one colour, behind the text.
+      const Vec2 d = text.shadowOffset;
+      for (const UiGlyphQuad& q : layout.quads)
+        out.AddGlyph(layout.atlas->PageTexture(q.page), it.toOutput, q.min + d, q.max + d, q.uvMin, q.uvMax,
+                     text.shadowColor, text.shadowColor, layout.outlineEdge);
+    }
+    for (const UiGlyphQuad& q : layout.quads)
+      out.AddGlyph(layout.atlas->PageTexture(q.page), it.toOutput, q.min, q.max, q.uvMin, q.uvMax, text.color,
+                   outline, layout.outlineEdge);
+  }
+}
+
+void UiRenderer::BuildCanvas(const Canvas& canvas, UiDrawList& out) {
+  std::vector<Item> items;
+  Collect(canvas, items);
+  Emit(items, out);
 }
 
 void UiRenderer::BuildScreen(Scene& scene, UiDrawList& out) {
   buildingFor_ = &scene;
+  std::vector<Item> items;
   if (const UiRegistry* reg = UiRegistry::Find(scene))
-    for (const Canvas* c : reg->CanvasesInDrawOrder(true)) BuildCanvas(*c, out);
+    for (const Canvas* c : reg->CanvasesInDrawOrder(true)) Collect(*c, items);
+  Emit(items, out);
   buildingFor_ = nullptr;
 }
 
 void UiRenderer::BuildWorld(Scene& scene, UiDrawList& out) {
   buildingFor_ = &scene;
+  std::vector<Item> items;
   if (const UiRegistry* reg = UiRegistry::Find(scene))
-    for (const Canvas* c : reg->CanvasesInDrawOrder(false)) BuildCanvas(*c, out);
+    for (const Canvas* c : reg->CanvasesInDrawOrder(false)) Collect(*c, items);
+  Emit(items, out);
   buildingFor_ = nullptr;
 }
 

@@ -7,16 +7,21 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/Math.h"
 #include "platform/ui/UiDrawList.h"
 #include "platform/ui/UiFontLibrary.h"
+#include "platform/ui/UiLayout.h"
 
 namespace platform {
 
 class Scene;
 class Canvas;
 class Texture;
+class UiButton;
+class UiImage;
+class UiText;
 
 class UiRenderer {
  public:
@@ -38,6 +43,17 @@ class UiRenderer {
 
  private:
   struct Gl;
+  // One drawn element of a pass, in draw order.
+  struct Item {
+    const UiImage* image = nullptr;
+    const UiText* text = nullptr;
+    const UiButton* button = nullptr;
+    UiPlacement placement;
+    Mat4 toOutput{1.0f};
+    bool screen = true;
+  };
+  void Collect(const Canvas& canvas, std::vector<Item>& items) const;
+  void Emit(const std::vector<Item>& items, UiDrawList& out);
   bool EnsureGl(Scene& scene);
   void Submit(const UiDrawList& list, const Mat4& projection, bool depthTested);
 

@@ -71,9 +71,9 @@ TEST(UiDrawList, ImagesAndTextsShareAFewDrawCalls) {
   UiRenderer renderer;
   UiDrawList list;
   renderer.BuildScreen(scene, list);
-  // The marks and the first button are one call; each label then switches to the
-  // glyph page and the next button back to the white texture.
-  EXPECT_LE(list.Commands().size(), 1u + 2u * 10u);
+  // The marks and the first button are one call; from the first label on, buttons
+  // are drawn from the glyph page too, so the rest is one more.
+  EXPECT_EQ(list.Commands().size(), 2u);
   EXPECT_EQ(list.Commands().front().count, 31u * 6u);
   std::size_t total = 0;
   for (const UiDrawCommand& c : list.Commands()) total += c.count;

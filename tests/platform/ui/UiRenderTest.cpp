@@ -163,6 +163,25 @@ TEST(UiRender, TextDrawsItsFillAndOutlineInsideItsRect) {
   SetUiFontDirectory("");
 }
 
+TEST(UiRender, PlainRectsAfterTextKeepTheirColourAndFill) {
+  SetUiFontDirectory(UiTestFontDirectory());
+  UiOffscreen ui(200, 200);
+  SceneObject* root = &MakeCanvas(*ui.scene, CanvasMode::ScreenPixels)->Object();
+  auto* label = MakeElement(root, {{0, 0}, {0, 0}, {0, 0}, {0, 150}, {200, 50}})->Object().AddComponent<UiText>();
+  label->text = "x";
+  // Drawn after the text, from its glyph page.
+  MakeImage(root, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {100, 100}}, Rgba8{10, 200, 30, 255});
+  UiImage* half = MakeImage(root, {{0, 0}, {0, 0}, {0, 0}, {100, 0}, {100, 100}}, Rgba8{250, 250, 250, 128});
+  half->fillMethod = FillMethod::Horizontal;
+  half->SetFillAmount(0.5f);
+  const UiFrame f = ui.Draw();
+  EXPECT_TRUE(Looks(f.At(50, 50), Px{10, 200, 30}, 2));
+  EXPECT_EQ(f.Count(0, 0, 100, 100, Px{10, 200, 30}, 2), 100 * 100);
+  EXPECT_EQ(f.Count(100, 0, 150, 100, Px{125, 125, 125}, 3), 50 * 100);
+  EXPECT_EQ(f.Count(150, 0, 200, 100, kBlack, 0), 50 * 100);
+  SetUiFontDirectory("");
+}
+
 TEST(UiRender, PressedButtonLooksPressed) {
   UiOffscreen ui(200, 200);
   SceneObject* root = &MakeCanvas(*ui.scene, CanvasMode::ScreenPixels)->Object();
