@@ -22,11 +22,19 @@ class DigToolManager : public Singleton<DigToolManager> {
   void Load(FieldReader& r);
   // Fills the registry record, copies the option's dig tool record.
   void OnCreate() override;
+  // Glides the tool toward the aimed spot and turns it toward the buried object.
+  void Tick() override;
 
   // Creates and places the tool; the caller waits for it.
   Sequence DigToolSpawnCorou();
   // The world point the main camera sees at a screen point, or (0, 0, 0).
   Vec3 GetScreenRayPos(Vec3 screenPos);
+
+  // The rotation the tool eases toward; kept when the look direction has none.
+  Quat WantedRotation() const { return lastGoodRotation_; }
+
+ private:
+  Quat lastGoodRotation_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace unearth

@@ -1,12 +1,31 @@
 #include "play/IngameControllManager.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "core/DataController.h"
+#include "core/EventTrace.h"
+#include "core/GameProgressionManager.h"
 #include "core/GetAllSingleTone.h"
+#include "core/Layers.h"
 #include "core/Option.h"
 #include "platform/content/FieldReader.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ParticlePlayer.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiImage.h"
+#include "presentation/EffectManager.h"
 #include "presentation/MySlider.h"
+#include "presentation/SettingManager.h"
+#include "presentation/UiManager.h"
+#include "presentation/VibrationManager.h"
+#include "soil/MyPhysics.h"
+#include "stages/StageManager.h"
+#include "stages/TrashBox.h"
 
 namespace unearth {
 
@@ -14,6 +33,7 @@ void IngameControllManager::Load(FieldReader& r) {
   aimInitialPos = r.Vector3("aimInitialPos");
   r.ComponentRef<RectTransform>("aim", aim);
   r.ComponentRef<MySlider>("mySlider", mySlider);
+  r.ComponentRef<ParticlePlayer>("digDust", digDust, false);
 }
 
 void IngameControllManager::OnCreate() {
@@ -24,36 +44,223 @@ void IngameControllManager::OnCreate() {
 }
 
 void IngameControllManager::IngameControllManagerInitialize() {
-  // pending: aim back to aimInitialPos, press anchors and boss count reset.
+  if (RectTransform* a = aim.get()) a->SetAnchoredPosition(Vec2(aimInitialPos.x, aimInitialPos.y));
+  aimStartPos = aimInitialPos;
+  mouseStartPos = Vec3(0.0f);
+  mouseMovePos = Vec3(0.0f);
+  mouseDirection = Vec3(0.0f);
+  bossClearCount = 0;
+  mouseFirstClickSetting = false;
+}
+
+void IngameControllManager::FollowScreenSize() {
+  AppServices& app = GetScene().App();
+  const Vec2 now(static_cast<float>(app.ScreenWidth()), static_cast<float>(app.ScreenHeight()));
+  if (now == screenSize) return;
+  screenSize = now;
+  RectTransform* a = aim.get();
+  if (!a) return;
+  // Keep the aim inside the new margins (just inside, as the strict test wants), or at
+  // the middle when the window is too small to have an inside at all.
+  const float m = ingameOption.aimControllMargin;
+  Vec2 p = a->AnchoredPosition();
+  auto inside = [m](float v, float size) {
+    if (size - m <= m + 1.0f) return size * 0.5f;
+    return std::fmin(std::fmax(v, m + 1.0f), size - m - 1.0f);
+  };
+  p = Vec2(inside(p.x, screenSize.x), inside(p.y, screenSize.y));
+  a->SetAnchoredPosition(p);
+  // A press under way keeps its anchor at the aim's new place.
+  aimStartPos = Vec3(p, 0.0f) - mouseDirection * ingameOption.mouseSensitivity;
+}
+
+void IngameControllManager::Tick() {
+  FollowScreenSize();
+  GameProgressionManager* flow = allSingleTone.gameProgressionManager.get();
+  StageManager* stages = allSingleTone.stageManager.get();
+  if (!flow || !stages || flow->nowGp != GP::ingame) return;
+  if (stages->nowStageType == StageType::bossStage) {
+    // pending: the boss puzzle.
+    return;
+  }
+  if (stages->nowStageType != StageType::normalStage) return;
+
+  if (IsClear()) {
+    EventTrace::Emit("clear");
+    flow->GameProgressionChange(GP::Clear);
+  }
+
+  const Input& input = GetScene().GetInput();
+  // A press that began on a button belongs to the UI: it neither aims nor digs.
+  if (input.PointerHeld() && !input.PointerOnUi()) {
+    PressSteps(input);
+  } else if (input.PointerUp()) {
+    mouseFirstClickSetting = false;
+    mouseStartPos = Vec3(0.0f);
+    mouseMovePos = Vec3(0.0f);
+    mouseDirection = Vec3(0.0f);
+  }
+}
+
+void IngameControllManager::PressSteps(const Input& input) {
+  RectTransform* a = aim.get();
+  if (!a) return;
+  const Vec2 pointer = input.PointerPosition();
+  if (!mouseFirstClickSetting) {
+    mouseFirstClickSetting = true;
+    digRepeatDeltime = 0.0f;
+    mouseStartPos = Vec3(pointer, 0.0f);
+    aimStartPos = Vec3(a->AnchoredPosition(), 0.0f);
+  }
+  mouseMovePos = Vec3(pointer, 0.0f);
+  mouseDirection = mouseMovePos - mouseStartPos;
+  const Vec3 c = aimStartPos + mouseDirection * ingameOption.mouseSensitivity;
+  const float m = ingameOption.aimControllMargin;
+  const bool accepted = m < c.x && c.x < screenSize.x - m && m < c.y && c.y < screenSize.y - m;
+  if (!accepted) return;
+  a->SetAnchoredPosition(Vec2(c.x, c.y));
+  digRepeatDeltime += GetScene().DeltaTime();
+  if (digRepeatDeltime < ingameOption.digRepeatTime) return;
+  DigTick(c);
+}
+
+void IngameControllManager::DigTick(Vec3 c) {
+  SettingManager* settings = allSingleTone.settingManager.get();
+  if (settings && settings->vibraiotnEnable)
+    if (VibrationManager* vibration = allSingleTone.vabrationManager.get())
+      vibration->VibrationCustom(GetScene().Rng().Range(1, 3));
+  digRepeatDeltime = 0.0f;
+  lastDigCount_ = 0;
+
+  Camera* camera = allSingleTone.camera.get();
+  if (!camera) return;
+  SceneObject* hit = GetRaycastGameObj(camera->ScreenPointToRay(Vec3(c.x, c.y, 0.0f)));
+  if (!hit || hit->Layer() != Layers::SOIL_LAYER) return;
+  const Vec3 centre = hit->Position();
+
+  // Digging changes layers, parents and bodies, so take the objects out of the query first.
+  std::vector<Ref<SceneObject>> found;
+  for (BoxCollider* collider : GetScene().Physics().OverlapSphere(centre, ingameOption.digRadius))
+    found.emplace_back(&collider->Object());
+
+  DataController* data = allSingleTone.dataController.get();
+  int dug = 0;
+  for (const Ref<SceneObject>& ref : found) {
+    SceneObject* soil = ref.get();
+    if (!soil || soil->Layer() != Layers::SOIL_LAYER) continue;
+    if (RandomPossibility(ingameOption.getDiamondPossiblity) && data) {
+      // The count saturates rather than wrapping to a negative number.
+      const int before = data->Diamond_Local();
+      const int after = before < std::numeric_limits<int>::max() ? before + 1 : before;
+      data->SetDiamond_Local(after);
+      EventTrace::Emit("crystal", {{"count", after}});
+      if (UiManager* ui = allSingleTone.uiManager.get()) ui->CrystalRefresh();
+      if (EffectManager* effects = allSingleTone.effectManager.get())
+        StartSequence(effects->CryStalFind(soil->Position()));
+    }
+    DigSoil(soil, true);
+    ++dug;
+  }
+  lastDigCount_ = dug;
+  totalDugCount_ += dug;
+  if (ParticlePlayer* dust = digDust.get()) {
+    dust->Object().SetPosition(centre);
+    dust->Emit(dust->count);
+  }
+  EventTrace::Emit("dig", {{"cubes", dug}});
 }
 
 bool IngameControllManager::IsClear() {
-  // pending: the share of broken must-dig cubes against clearCountZabi.
-  return false;
+  StageManager* stages = allSingleTone.stageManager.get();
+  if (!stages) return false;
+  const float needed = ingameOption.clearCountZabi * static_cast<float>(stages->mustDigSoil.size());
+  int broken = 0;
+  for (const Ref<SceneObject>& soil : stages->mustDigSoil)
+    if (SceneObject* o = soil.get())
+      if (MyPhysics* physics = o->GetComponent<MyPhysics>(); physics && physics->isBroken) ++broken;
+  const float brokenF = static_cast<float>(broken);
+  const bool clear = needed <= brokenF;
+  // The slider keeps its eased value across stages, so it must never see 0 / 0 or x / 0:
+  // with nothing needed the stage counts as done.
+  float shown = needed > 0.0f ? brokenF / needed : (clear ? 1.0f : 0.0f);
+  if (!std::isfinite(shown)) shown = clear ? 1.0f : 0.0f;
+  if (MySlider* slider = mySlider.get()) slider->value = shown;
+  return clear;
 }
 
 bool IngameControllManager::RandomPossibility(int rand) { return GetScene().Rng().Range(0, 100) < rand; }
 
 void IngameControllManager::DigSoil(SceneObject* m_Soil, bool addforce) {
-  (void)m_Soil;
-  (void)addforce;
-  // pending: rigid body, impulse, layer 2, detach, CustumDestroy, isBroken.
+  if (!m_Soil || m_Soil->IsDestroyed()) return;
+  if (BoxCollider* collider = m_Soil->GetComponent<BoxCollider>()) collider->SetTrigger(false);
+  if (!m_Soil->GetComponent<Rigidbody>()) {
+    Rigidbody* body = m_Soil->AddComponent<Rigidbody>();
+    if (addforce) {
+      const Vec3 p = m_Soil->Position();
+      const float magnitude = static_cast<float>(GetScene().Rng().Range(7, 10));
+      if (glm::length(p) > 0.0f) body->AddImpulse(glm::normalize(p) * magnitude);
+    }
+    m_Soil->SetLayer(Layers::IGNORE_RAY);
+    m_Soil->SetParent(nullptr, true);
+    StartSequence(CustumDestroy(Ref<SceneObject>(m_Soil)));
+  }
+  if (MyPhysics* physics = m_Soil->GetComponent<MyPhysics>()) physics->isBroken = true;
 }
 
 Sequence IngameControllManager::CustumDestroy(Ref<SceneObject> target) {
-  (void)target;
-  // pending: the shrink in 0.1 s passes, then parking in the trash box.
-  co_return;
+  float elapsed = 0.0f;
+  for (;;) {
+    SceneObject* o = target.get();
+    if (!o) break;
+    elapsed += GetScene().DeltaTime();
+    if (elapsed > 1.0f) break;
+    o->SetLocalScale(math::Lerp(o->LocalScale(), Vec3(0.0f), elapsed));
+    co_await WaitSeconds(0.1);
+  }
+  co_await WaitSeconds(0.1);
+  if (SceneObject* o = target.get())
+    if (TrashBox* trash = allSingleTone.trashBox.get()) trash->DripInTrashBox(o);
 }
 
 void IngameControllManager::CollpaseSoil(SceneObject* m_Soil) {
-  (void)m_Soil;
-  // pending: throwing one remaining cube off the block.
+  if (!m_Soil || m_Soil->IsDestroyed()) return;
+  TrashBox* trash = allSingleTone.trashBox.get();
+  m_Soil->SetParent(trash ? &trash->Object() : nullptr, true);
+  if (BoxCollider* collider = m_Soil->GetComponent<BoxCollider>()) collider->SetTrigger(false);
+  Random& rng = GetScene().Rng();
+  if (rng.Range(0, 100) >= 50) {
+    if (trash) trash->DripInTrashBox(m_Soil);
+    return;
+  }
+  if (m_Soil->GetComponent<Rigidbody>()) return;
+  Rigidbody* body = m_Soil->AddComponent<Rigidbody>();
+  // Drawn one by one: the order of function arguments is not fixed, the seed's run is.
+  const float a = static_cast<float>(rng.Range(0, 360));
+  const float b = static_cast<float>(rng.Range(0, 360));
+  const float c = static_cast<float>(rng.Range(0, 360));
+  m_Soil->SetLocalRotation(math::Euler(a, b, c));
+  Vec3 unit(0.0f);
+  if (StageManager* stages = allSingleTone.stageManager.get())
+    if (SceneObject* buried = stages->nowSpawnedNormalStageUnit.get()) unit = buried->Position();
+  const float s = rng.Range(1.0f, 2.4f);
+  body->AddImpulse((m_Soil->Position() - unit) * s);
 }
 
 Sequence IngameControllManager::CanvasFilmLerp() {
-  // pending: the film's fade-in over one second.
-  co_return;
+  UiManager* ui = allSingleTone.uiManager.get();
+  Ref<SceneObject> film = ui ? ui->worldCanvasFilm : Ref<SceneObject>();
+  if (!film) co_return;
+  Ref<UiImage> image(film->GetComponent<UiImage>());
+  if (UiImage* i = image.get()) i->SetColor(Rgba8{255, 255, 255, 0});
+  film->SetActive(true);
+  float elapsed = 0.0f;
+  for (;;) {
+    elapsed += GetScene().DeltaTime();
+    if (elapsed > 1.0f) co_return;
+    const auto alpha = static_cast<std::uint8_t>(math::Lerp(0.0f, 255.0f, elapsed));
+    if (UiImage* i = image.get()) i->SetColor(Rgba8{255, 255, 255, alpha});
+    co_await NextFrame();
+  }
 }
 
 Vec3 IngameControllManager::GetScreenRayPos(Vec3 screenPos) {

@@ -9,6 +9,10 @@
 #include "core/IngameManagerOption.h"
 #include "core/Singleton.h"
 
+namespace platform {
+class ParticlePlayer;
+}
+
 namespace unearth {
 
 class MySlider;
@@ -32,6 +36,8 @@ class IngameControllManager : public Singleton<IngameControllManager> {
   float digRepeatDeltime = 0.0f;
   Ref<RectTransform> aim;
   Ref<MySlider> mySlider;
+  // Dust thrown at the cube each dig tick hits (a world-space particle player); optional.
+  Ref<ParticlePlayer> digDust;
 
   // Boss puzzle state.
   bool isPerformancing = false;
@@ -49,10 +55,12 @@ class IngameControllManager : public Singleton<IngameControllManager> {
   bool puzzleStart = false;
   Vec3 startPuzzleSize{0.0f};
 
-  // Scene fields: aimInitialPos, aim (an element with a RectTransform), mySlider.
+  // Scene fields: aimInitialPos, aim (an element with a RectTransform), mySlider, digDust.
   void Load(FieldReader& r);
   // Records the screen size, fills the registry record, copies the option's record.
   void OnCreate() override;
+  // The clear test, the aim and the dig ticks while a normal stage is played.
+  void Tick() override;
 
   const IngameManagerOption& IngameOption() const { return ingameOption; }
 
@@ -68,11 +76,24 @@ class IngameControllManager : public Singleton<IngameControllManager> {
   Vec3 GetScreenRayPos(Vec3 screenPos);
   SceneObject* GetRaycastGameObj(const Ray& ray);
 
+  // Cubes dug by the last dig tick, and by all dig ticks since the run began.
+  int LastDigCount() const { return lastDigCount_; }
+  int TotalDugCount() const { return totalDugCount_; }
+
   void RepositionFrontView(SceneObject* target, Vec3 realPos);
   Sequence SolvedPuzzle(Ref<SceneObject> who, Vec3 end);
   Sequence MovePuzzle(Ref<SceneObject> who, Vec3 end, Vec3 startSize);
   Sequence BigUpTarget(Ref<SceneObject> target);
   Sequence AnswerRotate(Ref<SceneObject> target);
+
+ private:
+  void PressSteps(const Input& input);
+  void DigTick(Vec3 c);
+  // A desktop window may be resized: the margins follow, and the aim stays inside them.
+  void FollowScreenSize();
+
+  int lastDigCount_ = 0;
+  int totalDugCount_ = 0;
 };
 
 }  // namespace unearth

@@ -1,7 +1,10 @@
 #include "presentation/CameraManager.h"
 
+#include "core/GameProgressionManager.h"
 #include "core/GetAllSingleTone.h"
 #include "platform/content/FieldReader.h"
+#include "platform/render/Camera.h"
+#include "stages/StageManager.h"
 
 namespace unearth {
 
@@ -17,14 +20,46 @@ void CameraManager::Load(FieldReader& r) {
 
 void CameraManager::OnCreate() { allSingleTone = GetAllSingleTone::GetAllSingleTone_(); }
 
+void CameraManager::LateTick() {
+  Camera* camera = allSingleTone.camera.get();
+  if (!camera) return;
+  StageManager* stages = allSingleTone.stageManager.get();
+  GameProgressionManager* flow = allSingleTone.gameProgressionManager.get();
+  const bool normal = stages && stages->nowStageType == StageType::normalStage;
+  Vec3 target = bossCameraLookPoint;
+  if (normal && flow && flow->nowGp == GP::ClearPerformancing) {
+    // The buried object may already be gone; the camera then keeps its last direction.
+    SceneObject* unit = stages->nowSpawnedNormalStageUnit.get();
+    if (!unit) return;
+    target = unit->Position();
+  } else if (normal) {
+    target = initialCameraLookPoint;
+  }
+  CameraSmoothLookAt(target - camera->Object().Position());
+}
+
 void CameraManager::CameraSmoothLookAt(Vec3 newDirection) {
-  (void)newDirection;
-  // pending: nlerp toward the look rotation with factor 0.5.
+  Camera* camera = allSingleTone.camera.get();
+  if (!camera) return;
+  SceneObject& o = camera->Object();
+  // Standing on the target, or looking straight up or down, gives no look rotation:
+  // keep the last good one rather than feed a NaN into the easing.
+  Quat look;
+  if (math::LookRotation(newDirection, Vec3(0.0f, 1.0f, 0.0f), look)) lastGoodLook_ = look;
+  else if (!hasGoodLook_) lastGoodLook_ = o.Rotation();
+  hasGoodLook_ = true;
+  Quat current = o.Rotation();
+  if (!math::IsFinite(current)) current = lastGoodLook_;
+  o.SetRotation(math::Nlerp(current, lastGoodLook_, 0.5f));
 }
 
 SceneObject* CameraManager::GetProperView(GP m_gp) const {
-  (void)m_gp;
-  // pending: the buried object in ClearPerformancing, else the state's entry.
+  if (m_gp == GP::ClearPerformancing) {
+    StageManager* stages = allSingleTone.stageManager.get();
+    return stages ? stages->nowSpawnedNormalStageUnit.get() : nullptr;
+  }
+  for (const auto& p : cameraProperties)
+    if (p.gp == m_gp) return p.targetTransform.get();
   return nullptr;
 }
 

@@ -19,9 +19,14 @@ class CameraManager : public Component {
   void Load(FieldReader& r);
   void OnCreate() override;
 
+  // After every frame tick: turns the camera halfway toward its target point.
+  void LateTick() override;
   void CameraSmoothLookAt(Vec3 newDirection);
   SceneObject* GetProperView(GP m_gp) const;
-  // pending: the late-tick look step.
+
+ private:
+  Quat lastGoodLook_{1.0f, 0.0f, 0.0f, 0.0f};
+  bool hasGoodLook_ = false;
 };
 
 }  // namespace unearth

@@ -1,20 +1,25 @@
 #include "presentation/EffectManager.h"
 
+#include "core/GameProgressionManager.h"
 #include "core/GetAllSingleTone.h"
 #include "platform/content/FieldReader.h"
+#include "platform/content/ObjectTemplate.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiImage.h"
+#include "presentation/ResolutionManager.h"
+#include "stages/StageManager.h"
 
 namespace unearth {
 
 void EffectManager::Load(FieldReader& r) {
   r.ComponentRef<UiImage>("blackPanelOnCanvas", blackPanelOnCanvas);
-  // pending: the crystal flight and back light parts become required with their art.
   r.ComponentRef<Canvas>("mainCanvas", mainCanvas, false);
-  if (r.Has("backLightTemplate")) backLightTemplate = r.Template("backLightTemplate");
-  if (r.Has("crystalTemplate")) crystalTemplate = r.Template("crystalTemplate");
-  r.ObjectRef("crystalTargetImage", crystalTargetImage, false);
-  r.ComponentRef<UiImage>("crystalPanel", crystalPanel, false);
+  backLightTemplate = r.Template("backLightTemplate");
+  crystalTemplate = r.Template("crystalTemplate");
+  r.ObjectRef("crystalTargetImage", crystalTargetImage);
+  r.ComponentRef<UiImage>("crystalPanel", crystalPanel);
 }
 
 void EffectManager::OnCreate() {
@@ -63,10 +68,57 @@ Sequence EffectManager::BlackOutCorou() {
   }
 }
 
+void EffectManager::Tick() {
+  // A desktop window may be resized; flights then aim at the counter where it now is.
+  screenWidth = static_cast<float>(GetScene().App().ScreenWidth());
+  screenHeight = static_cast<float>(GetScene().App().ScreenHeight());
+}
+
+Vec2 EffectManager::CrystalTargetPos() const {
+  Vec2 size(0.0f), q(0.0f);
+  if (SceneObject* target = crystalTargetImage.get())
+    if (RectTransform* rt = target->GetComponent<RectTransform>()) {
+      size = rt->RectSize();
+      q = rt->AnchoredPosition();
+    }
+  float r = 1.7777778f;
+  if (ResolutionManager* fit = ResolutionManager::Instance())
+    if (fit->targetWidth != 0.0f && fit->targetHeight != 0.0f) r = fit->targetHeight / fit->targetWidth;
+  const float s = (screenWidth > 0.0f && r <= screenHeight / screenWidth) ? screenWidth / 720.0f : screenHeight / 1280.0f;
+  return Vec2(0.0f, screenHeight) + (q + Vec2(size.x * 0.5f, size.y * -0.5f)) * s;
+}
+
 Sequence EffectManager::CryStalFind(Vec3 coinPos) {
-  (void)coinPos;
-  // pending: the crystal image's curved flight to the counter.
-  co_return;
+  if (!crystalTemplate) co_return;
+  float delTime = 0.0f;
+  const Vec2 screenCenterVector = Vec2(screenWidth, screenHeight) * 0.5f;
+  Vec2 coinInitialPos = screenCenterVector;
+  if (Camera* camera = allSingleTone.camera.get()) {
+    const Vec3 p = camera->WorldToScreenPoint(coinPos);
+    coinInitialPos = Vec2(p.x, p.y);
+  }
+  const Vec2 targetPos = CrystalTargetPos();
+  const float randomNavigationCoeff = GetScene().Rng().Range(0.4f, 1.0f);
+
+  Ref<SceneObject> crystal(crystalTemplate->Instantiate(GetScene()));
+  if (UiImage* image = crystal->GetComponent<UiImage>()) image->SetNativeSize();
+  if (RectTransform* rt = crystal->GetComponent<RectTransform>()) {
+    rt->PlaceAtScreenPoint(coinInitialPos);
+    if (UiImage* panel = crystalPanel.get()) rt->SetParentKeepingScreenPlace(&panel->Object());
+  }
+
+  for (;;) {
+    if (delTime >= 1.0f) {
+      if (SceneObject* o = crystal.get()) GetScene().Destroy(o);
+      co_return;
+    }
+    delTime += GetScene().DeltaTime();
+    const Vec2 control = screenCenterVector + Vec2(screenWidth * randomNavigationCoeff, 0.0f);
+    if (SceneObject* o = crystal.get())
+      if (RectTransform* rt = o->GetComponent<RectTransform>())
+        rt->PlaceAtScreenPoint(Bezier(delTime, coinInitialPos, control, targetPos));
+    co_await NextFrame();
+  }
 }
 
 Vec2 EffectManager::Bezier(float t, Vec2 a, Vec2 b, Vec2 c) {
@@ -76,8 +128,21 @@ Vec2 EffectManager::Bezier(float t, Vec2 a, Vec2 b, Vec2 c) {
 void EffectManager::SpawnBackLight() { StartSequence(SpawnBackLightCorou()); }
 
 Sequence EffectManager::SpawnBackLightCorou() {
-  // pending: the back light following the buried object until the next initialize.
-  co_return;
+  if (!backLightTemplate) co_return;
+  Ref<SceneObject> light(backLightTemplate->Instantiate(GetScene()));
+  for (;;) {
+    if (SceneObject* l = light.get()) {
+      StageManager* stages = allSingleTone.stageManager.get();
+      if (SceneObject* unit = stages ? stages->nowSpawnedNormalStageUnit.get() : nullptr)
+        l->SetPosition(unit->Position() + Vec3(0.0f, -0.3f, 1.1f));
+    }
+    GameProgressionManager* flow = allSingleTone.gameProgressionManager.get();
+    if (flow && flow->nowGp == GP::initialize) {
+      if (SceneObject* l = light.get()) GetScene().Destroy(l);
+      co_return;
+    }
+    co_await NextFrame();
+  }
 }
 
 }  // namespace unearth

@@ -20,11 +20,15 @@ class EffectManager : public Singleton<EffectManager> {
   float screenWidth = 0.0f;
   float screenHeight = 0.0f;
 
-  // Scene fields: blackPanelOnCanvas (required), mainCanvas, backLightTemplate,
-  // crystalTemplate, crystalTargetImage, crystalPanel.
+  // Scene fields: blackPanelOnCanvas, backLightTemplate, crystalTemplate,
+  // crystalTargetImage, crystalPanel (all required), mainCanvas.
   void Load(FieldReader& r);
-  // Fills the registry record and records the screen size once.
+  // Fills the registry record and records the screen size.
   void OnCreate() override;
+  // Follows the screen size of a resized window.
+  void Tick() override;
+  // Screen pixels of the crystal counter's centre, the end of every flight.
+  Vec2 CrystalTargetPos() const;
 
   void BlackIn();
   // Fades the screen to black in about 0.5 s, then hides the panel.

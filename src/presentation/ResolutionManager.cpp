@@ -8,15 +8,39 @@ namespace unearth {
 void ResolutionManager::Load(FieldReader& r) {
   targetWidth = r.Float("targetWidth");
   targetHeight = r.Float("targetHeight");
-  r.ComponentRef<CanvasScaler>("canvasScaler", canvasScaler, false);
+  r.ComponentRef<CanvasScaler>("canvasScaler", canvasScaler);
 }
 
-void ResolutionManager::OnCreate() { ApplyAutoIosScale(true); }
+void ResolutionManager::OnCreate() {
+  ApplyAutoIosScale(true);
+  fittedWidth_ = GetScene().App().ScreenWidth();
+  fittedHeight_ = GetScene().App().ScreenHeight();
+}
+
+void ResolutionManager::Tick() {
+  // A phone fits once; a desktop window can be resized, and the fit follows it.
+  const AppServices& app = GetScene().App();
+  if (app.ScreenWidth() == fittedWidth_ && app.ScreenHeight() == fittedHeight_) return;
+  fittedWidth_ = app.ScreenWidth();
+  fittedHeight_ = app.ScreenHeight();
+  ApplyAutoIosScale(true);
+}
 
 void ResolutionManager::ApplyAutoIosScale(bool isApplied) {
-  (void)isApplied;
-  (void)targetStandardResoultion;
-  // pending: the scaler's match weight from the design and screen aspects.
+  CanvasScaler* scaler = canvasScaler.get();
+  if (!isApplied) {
+    if (scaler) scaler->SetMatchWidthOrHeight(0.0f);
+    return;
+  }
+  const AppServices& app = GetScene().App();
+  if (app.IsAndroid()) return;
+  targetStandardResoultion = (targetWidth == 0.0f || targetHeight == 0.0f) ? 1.7777778f : targetHeight / targetWidth;
+  const float w = static_cast<float>(app.ScreenWidth());
+  const float h = static_cast<float>(app.ScreenHeight());
+  // A window minimised to nothing has no aspect; keep the last fit.
+  if (w <= 0.0f || h <= 0.0f) return;
+  const float screen = h / w;
+  if (scaler) scaler->SetMatchWidthOrHeight(targetStandardResoultion > screen ? 1.0f : 0.0f);
 }
 
 }  // namespace unearth

@@ -1,4 +1,4 @@
-// Fits the overlay canvas to the screen's aspect once, at load.
+// Fits the overlay canvas to the screen's aspect: at load, and again when a window is resized.
 #pragma once
 
 #include "core/GameTypes.h"
@@ -20,8 +20,15 @@ class ResolutionManager : public Singleton<ResolutionManager> {
   // Scene fields: targetWidth, targetHeight, canvasScaler.
   void Load(FieldReader& r);
   void OnCreate() override;
+  // Fits again when the screen (a desktop window) changes size.
+  void Tick() override;
 
   void ApplyAutoIosScale(bool isApplied);
+  float TargetStandardResoultion() const { return targetStandardResoultion; }
+
+ private:
+  int fittedWidth_ = 0;
+  int fittedHeight_ = 0;
 };
 
 }  // namespace unearth

@@ -1,45 +1,60 @@
 #include "presentation/SettingManager.h"
 
+#include "platform/PrefsStore.h"
 #include "platform/content/FieldReader.h"
+#include "platform/ui/UiImage.h"
 
 namespace unearth {
 
+SettingManager::SettingManager() = default;
+SettingManager::~SettingManager() = default;
+
 void SettingManager::Load(FieldReader& r) {
-  // pending: required once the settings panel is in the content.
-  r.ObjectRef("settingPanel", settingPanel, false);
-  r.ObjectRef("settingButton", settingButton, false);
-  if (r.Has("vibrationOk")) vibrationOk = r.SpriteRef("vibrationOk");
-  if (r.Has("vibrationNotOk")) vibrationNotOk = r.SpriteRef("vibrationNotOk");
+  r.ObjectRef("settingPanel", settingPanel);
+  r.ObjectRef("settingButton", settingButton);
+  vibrationOk = r.SpriteRef("vibrationOk");
+  vibrationNotOk = r.SpriteRef("vibrationNotOk");
 }
 
 void SettingManager::OnCreate() {
-  // pending: vibraiotnEnable from the store.
+  vibraiotnEnable = VibrationEnable_Local();
+  // The toggle's first look comes from the store too, before the panel is ever opened.
+  RefreshSettingUi();
 }
 
-bool SettingManager::VibrationEnable_Local() const {
-  // pending: the stored "VibrationEnable" (1 when absent) equals 1.
-  return false;
+PrefsStore& SettingManager::Store() const {
+  if (PrefsStore* p = Object().GetScene().App().Prefs()) return *p;
+  // Without a store from the driver the setting lasts this run only.
+  if (!fallback_) fallback_ = std::make_unique<PrefsStore>(PrefsStore::OpenMemory());
+  return *fallback_;
 }
 
-void SettingManager::SetVibrationEnable_Local(bool on) {
-  (void)on;
-  // pending: stores 1 or 0.
-}
+bool SettingManager::VibrationEnable_Local() const { return Store().Get(kVibrationEnable, 1) == 1; }
+
+void SettingManager::SetVibrationEnable_Local(bool on) { Store().Set(kVibrationEnable, on ? 1 : 0); }
 
 void SettingManager::EnterSettingUI() {
-  // pending: shows the panel and redraws the toggle.
+  if (SceneObject* panel = settingPanel.get()) panel->SetActive(true);
+  RefreshSettingUi();
 }
 
 void SettingManager::ExitSettingUI() {
-  // pending: hides the panel.
+  if (SceneObject* panel = settingPanel.get()) panel->SetActive(false);
 }
 
 void SettingManager::VibrationReverse() {
-  // pending: toggles the stored setting.
+  SetVibrationEnable_Local(!VibrationEnable_Local());
+  vibraiotnEnable = VibrationEnable_Local();
+  RefreshSettingUi();
 }
 
 void SettingManager::RefreshSettingUi() {
-  // pending: the toggle's picture from the store.
+  SceneObject* button = settingButton.get();
+  if (!button) return;
+  UiImage* image = button->GetComponent<UiImage>();
+  if (!image) return;
+  image->SetSprite(VibrationEnable_Local() ? vibrationOk : vibrationNotOk);
+  image->SetNativeSize();
 }
 
 }  // namespace unearth

@@ -4,10 +4,16 @@
 #include "core/GameTypes.h"
 #include "core/Singleton.h"
 
+namespace platform {
+class PrefsStore;
+}
+
 namespace unearth {
 
 class SettingManager : public Singleton<SettingManager> {
  public:
+  SettingManager();
+  ~SettingManager() override;
   static constexpr const char* kVibrationEnable = "VibrationEnable";
 
   Ref<SceneObject> settingPanel;
@@ -28,6 +34,11 @@ class SettingManager : public Singleton<SettingManager> {
   void ExitSettingUI();
   void VibrationReverse();
   void RefreshSettingUi();
+
+ private:
+  // The app's store, or one in memory when the driver opened none.
+  PrefsStore& Store() const;
+  mutable std::unique_ptr<PrefsStore> fallback_;
 };
 
 }  // namespace unearth

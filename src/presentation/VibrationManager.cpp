@@ -4,9 +4,6 @@ namespace unearth {
 
 void VibrationManager::Load(FieldReader&) {}
 
-void VibrationManager::VibrationCustom(std::int64_t l) {
-  (void)l;
-  // pending: the platform's vibrate for l milliseconds.
-}
+void VibrationManager::VibrationCustom(std::int64_t l) { GetScene().App().Vibrate(l); }
 
 }  // namespace unearth

@@ -25,6 +25,8 @@
 #include "platform/Scene.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/Content.h"
+#include "soil/MyPhysics.h"
+#include "stages/StageManager.h"
 
 namespace coretest {
 
@@ -43,13 +45,18 @@ inline fs::path Scratch() {
 }
 
 // A content folder whose scene.json is the real one changed by `edit`; every other
-// entry of the real content folder is linked in, so the scene's references still resolve.
+// entry of the real content folder is linked or copied in, so the scene's references still resolve.
 inline fs::path EditedContent(const std::string& name, const std::function<void(nlohmann::json&)>& edit) {
   const fs::path dir = Scratch() / "content" / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   for (const auto& e : fs::directory_iterator(RealContent()))
-    if (e.path().filename() != "scene.json") fs::create_symlink(e.path(), dir / e.path().filename());
+    if (e.path().filename() != "scene.json") {
+      // Hard links cost nothing and, unlike symbolic links, do not lead out of the folder.
+      std::error_code ec;
+      fs::copy(e.path(), dir / e.path().filename(), fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+      if (ec) fs::copy(e.path(), dir / e.path().filename(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
   std::ifstream in(RealContent() / "scene.json");
   nlohmann::json scene = nlohmann::json::parse(in, nullptr, true, true);
   edit(scene);
@@ -125,6 +132,14 @@ class TestGame {
   bool RunUntilEntered(const std::string& to, int n = 0, int limit = 2000) {
     for (int i = 0; i < limit && EnteredAt(to, n) < 0; ++i) Frame();
     return EnteredAt(to, n) >= 0;
+  }
+
+  // Gives the current stage one must-dig cube that nobody digs, so play lasts until the
+  // test asks for the clear (a stage without must-dig cubes counts as cleared at once).
+  void HoldIngame() {
+    platform::SceneObject* cube = scene_->CreateObject("undug cube");
+    cube->AddComponent<unearth::MyPhysics>();
+    unearth::StageManager::Instance()->mustDigSoil.push_back(cube);
   }
 
   // Every trace line so far, parsed.

@@ -93,6 +93,7 @@ TEST(Flow, SmallStageZeroWaitsForTheStartButton) {
   ASSERT_TRUE(g.RunUntil(GP::SpawnPerformanceComplete));
   g.Frames(600);
   EXPECT_EQ(g.Gp(), GP::SpawnPerformanceComplete);
+  g.HoldIngame();
   g.Flow().OnClickedGoInGameButton();
   EXPECT_EQ(g.Gp(), GP::ingame);
 }
@@ -103,6 +104,7 @@ TEST(Flow, StartButtonIsAcceptedDuringTheFade) {
   g.Frames(2);
   auto* panel = unearth::EffectManager::Instance()->blackPanelOnCanvas.get();
   ASSERT_TRUE(panel->Object().ActiveSelf()) << "the fade from black should still run";
+  g.HoldIngame();
   g.Flow().OnClickedGoInGameButton();
   EXPECT_EQ(g.Gp(), GP::ingame);
   // The fade goes on to its end and then asks for nothing: ingame stays.
@@ -177,6 +179,7 @@ TEST(Flow, NextStageButtonWorksOnlyAfterTheClear) {
       ASSERT_TRUE(g.RunUntil(c.state));
     } else if (c.state == GP::ingame) {
       ASSERT_TRUE(g.RunUntil(GP::SpawnPerformanceComplete));
+      g.HoldIngame();
       g.Flow().OnClickedGoInGameButton();
     } else {
       ClearCurrentStage(g);
@@ -221,6 +224,8 @@ TEST(Flow, StaleClearShowDoesNotPullTheNewStageBack) {
   g.Frames(5);
   // Pressed early in the show: the fade (about 0.5 s) ends long before the show (about 2 s).
   g.Flow().OnClickedGoInitializeButton();
+  ASSERT_TRUE(g.RunUntilEntered("SpawnPerformanceComplete", 1));
+  g.HoldIngame();
   g.Frames(400);
   const auto names = g.StateNames();
   const auto init = std::find(names.begin() + 1, names.end(), "initialize");
@@ -240,6 +245,8 @@ TEST(Flow, SecondNextStagePressDuringTheFadeStartsNothing) {
   g.Flow().OnClickedGoInitializeButton();
   g.Frames(10);
   g.Flow().OnClickedGoInitializeButton();
+  ASSERT_TRUE(g.RunUntilEntered("SpawnPerformanceComplete", 1));
+  g.HoldIngame();
   g.Frames(400);
   const auto names = g.StateNames();
   EXPECT_EQ(std::count(names.begin(), names.end(), "initialize"), 2) << "the first start and one next stage";
@@ -317,7 +324,11 @@ TEST(Flow, CameraIsPlacedForTheStageKind) {
     platform::SceneObject& cam = g.Scene().MainCamera()->Object();
     EXPECT_NEAR(glm::distance(cam.Position(), c.position), 0.0f, 1e-4f);
     const platform::Quat q = platform::math::Euler(16.1f, 0.0f, 0.0f);
-    EXPECT_NEAR(std::abs(glm::dot(cam.LocalRotation(), q)), 1.0f, 1e-5f);
+    // The camera director's late tick of the same frame has already turned it once,
+    // halfway toward the look point of the stage kind.
+    const platform::Vec3 look = c.boss ? platform::Vec3(0.0f, 3.0f, 0.0f) : platform::Vec3(0.0f, 2.5f, 0.0f);
+    const platform::Quat turned = platform::math::Nlerp(q, platform::math::LookRotation(look - c.position), 0.5f);
+    EXPECT_NEAR(std::abs(glm::dot(cam.LocalRotation(), turned)), 1.0f, 1e-5f);
   }
 }
 
@@ -345,9 +356,12 @@ TEST(Flow, DigToolIsPlacedUnderTheAimPulledTowardTheCamera) {
   const platform::Vec3 t(1.0f, 2.0f, 3.0f);
   tool->SetPosition(t);
   unearth::DigToolManager::Instance()->nowDigTool = tool;
-  g.Frame();
-
   platform::Camera* camera = g.Scene().MainCamera();
+  // The tool is placed before the camera director turns the camera in its late tick.
+  const platform::Quat placedWith = camera->Object().Rotation();
+  g.Frame();
+  camera->Object().SetRotation(placedWith);
+
   const platform::Vec2 aim = unearth::IngameControllManager::Instance()->aim->AnchoredPosition();
   const platform::Ray ray = camera->ScreenPointToRay(platform::Vec3(aim, 0.0f));
   // The ray meets the top of the ground box, at y = 0.

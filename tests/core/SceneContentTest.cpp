@@ -61,7 +61,9 @@ TEST(SceneContent, EveryManagerIsRequired) {
     SCOPED_TRACE(name);
     auto error = LoadError([&](nlohmann::json& s) {
       RemoveManager(s, name);
-      if (std::string(name) == "GameProgressionManager") DropButtonBindings(s);
+      // Buttons are bound to these two; without the manager the binding fails first.
+      if (std::string(name) == "GameProgressionManager" || std::string(name) == "SettingManager")
+        DropButtonBindings(s);
     });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->File(), "scene.json");
