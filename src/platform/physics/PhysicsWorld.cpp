@@ -25,6 +25,8 @@ constexpr float kBodyFriction = 0.5f;
 constexpr float kBodyRestitution = 0.3f;
 constexpr float kMinMass = 1e-3f;
 constexpr float kMinInertiaHalf = 0.01f;
+// Queries longer than this are cut to the world's bounds.
+constexpr float kLongQuery = 1000.0f;
 
 Vec3 Abs(const Vec3& v) { return Vec3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); }
 
@@ -986,7 +988,12 @@ std::optional<RaycastHit> Impl::Raycast(const Ray& ray, float maxDistance, Layer
   if (!UnitDirection(ray.direction, dir) || !math::IsFinite(ray.origin) || std::isnan(maxDistance))
     return std::nullopt;
   const btVector3 from = ToBt(ray.origin);
-  const float length = maxDistance < 0.0f || std::isinf(maxDistance) ? UnlimitedLength(from) : maxDistance;
+  // Nothing lies beyond the world's bounds; a shorter ray keeps the hit point precise.
+  float length = maxDistance;
+  if (maxDistance < 0.0f || maxDistance > kLongQuery) {
+    const float reach = UnlimitedLength(from);
+    length = maxDistance < 0.0f ? reach : std::min(maxDistance, reach);
+  }
   if (!(length > 0.0f)) return std::nullopt;
   const btVector3 to = from + dir * length;
   RayCallback cb(*this, mask, from);
@@ -1025,7 +1032,11 @@ std::vector<RaycastHit> Impl::SphereCastAll(const Ray& ray, float radius, float 
       !(radius >= 0.0f) || std::isinf(radius))
     return out;
   const btVector3 from = ToBt(ray.origin);
-  const float length = maxDistance < 0.0f || std::isinf(maxDistance) ? UnlimitedLength(from) + radius : maxDistance;
+  float length = maxDistance;
+  if (maxDistance < 0.0f || maxDistance > kLongQuery) {
+    const float reach = UnlimitedLength(from) + radius;
+    length = maxDistance < 0.0f ? reach : std::min(maxDistance, reach);
+  }
   if (!(length > 0.0f)) return out;
   const btVector3 to = from + dir * length;
   btSphereShape sphere(std::max(radius, kMinHalfExtent));
