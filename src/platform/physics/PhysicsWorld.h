@@ -1,6 +1,9 @@
 // The scene's physics on Bullet: box colliders (static ones grouped per parent into
 // compound objects so a spinning block is a few broadphase entries), rigid bodies
 // stepped at a fixed rate, and the ray, sphere-overlap and sphere-sweep queries.
+// Colliders on inactive objects, and disabled ones, are in no query and no contact.
+// A rigid body's object takes the body's world pose after each step, even while its
+// parent turns; moving the object yourself moves the body.
 #pragma once
 
 #include <cstdint>
@@ -49,9 +52,11 @@ class PhysicsWorld {
   void SyncTransforms();
 
   // Nearest hit; never the collider the ray starts inside; triggers included.
+  // maxDistance < 0: unlimited. The ray's direction need not be unit length.
   std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = -1.0f,
                                     LayerMask mask = kDefaultRayMask);
-  // Every collider touching the sphere, triggers included, in a stable order.
+  // Every collider the sphere overlaps (touching at a point is not enough), triggers
+  // included, in the order the colliders were created.
   std::vector<BoxCollider*> OverlapSphere(const Vec3& center, float radius,
                                           LayerMask mask = kAllLayers);
   // All hits of a sphere moved along the ray, nearest first; maxDistance < 0: unlimited.
