@@ -1,5 +1,6 @@
 # Build-time art. Every content/**/*.svg is rasterised to <build>/generated/<same path>.png
-# (one command per file, so only changed pictures rebuild), and the two UI fonts are
+# (one command per file, so only changed pictures rebuild; the source is copied beside
+# it so the game can refuse a picture drawn from another source), and the two UI fonts are
 # copied from their Debian packages to <build>/generated/fonts/. Content names the SVG;
 # Content::GetSprite and Content::FontFile look in the generated folder.
 set(UNEARTH_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
@@ -22,14 +23,16 @@ foreach(svg IN LISTS UNEARTH_SVG_SOURCES)
   set(png ${UNEARTH_GENERATED_DIR}/${relPng})
   get_filename_component(pngDir ${png} DIRECTORY)
   # Written beside and renamed, so a failed conversion never leaves a picture that looks done.
-  add_custom_command(OUTPUT ${png}
+  # The source is kept beside it, so the game can tell a stale or foreign picture.
+  add_custom_command(OUTPUT ${png} ${UNEARTH_GENERATED_DIR}/${rel}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${pngDir}
     COMMAND ${RSVG_CONVERT} --format=png --output=${png}.part ${svg}
+    COMMAND ${CMAKE_COMMAND} -E copy ${svg} ${UNEARTH_GENERATED_DIR}/${rel}
     COMMAND ${CMAKE_COMMAND} -E rename ${png}.part ${png}
     DEPENDS ${svg}
     COMMENT "Rasterising content/${rel}"
     VERBATIM)
-  list(APPEND UNEARTH_GENERATED_FILES ${png})
+  list(APPEND UNEARTH_GENERATED_FILES ${png} ${UNEARTH_GENERATED_DIR}/${rel})
 endforeach()
 
 # name in content -> file of the Debian package (fonts-comfortaa, fonts-dejavu-core)

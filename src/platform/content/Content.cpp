@@ -293,6 +293,14 @@ std::shared_ptr<Sprite> Content::GetSprite(const std::string& relFile) {
     if (!fs::is_regular_file(png, ec))
       throw ContentError(name, "",
                          "no rasterised picture at '" + png.string() + "' (build the unearth_content target)");
+    // The build keeps the source it drew from beside the picture; a different source
+    // (edited since, or another content folder) would otherwise show the wrong art.
+    const fs::path drawnFrom = generated_ / name;
+    if (!fs::is_regular_file(drawnFrom, ec) || ReadText(drawnFrom, name) != ReadText(Resolve(name), name))
+      throw ContentError(name, "",
+                         "the picture at '" + png.string() +
+                             "' was not drawn from this SVG (edited since the build, or another content "
+                             "folder); build the unearth_content target");
   } else if (EndsWith(name, ".png")) {
     png = root_ / name;
   } else {

@@ -144,19 +144,40 @@ TEST_F(ScratchContent, PngSpritesLoadWithTheirPixelsAndAreCached) {
 }
 
 TEST_F(ScratchContent, SvgSpritesComeFromTheGeneratedFolder) {
-  Write(base / "content" / "ui" / "icon.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"5\"/>");
-  Write(base / "content" / "ui" / "lost.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"5\"/>");
+  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"5\"/>";
+  for (const char* f : {"icon", "lost", "edited"}) Write(base / "content" / "ui" / (std::string(f) + ".svg"), svg);
+  // What the build leaves: the picture and the source it was drawn from.
   WritePng(base / "generated" / "ui" / "icon.png", 4, 5);
+  Write(base / "generated" / "ui" / "icon.svg", svg);
+  WritePng(base / "generated" / "ui" / "edited.png", 4, 5);
+  Write(base / "generated" / "ui" / "edited.svg", svg + "<!-- before the edit -->");
   Content content(base / "content", base / "generated", TestRegistry());
   auto s = content.GetSprite("ui/icon.svg");
   EXPECT_EQ(s->pixelWidth, 4.0f);
   EXPECT_EQ(s->pixelHeight, 5.0f);
-  try {
-    content.GetSprite("ui/lost.svg");
-    ADD_FAILURE() << "a picture that was never rasterised loaded";
-  } catch (const ContentError& e) {
-    EXPECT_EQ(e.File(), "ui/lost.svg");
-    EXPECT_NE(std::string(e.what()).find("unearth_content"), std::string::npos) << e.what();
+  const std::pair<const char*, const char*> refused[] = {{"ui/lost.svg", "no rasterised picture"},
+                                                         {"ui/edited.svg", "was not drawn from this SVG"}};
+  for (const auto& [file, text] : refused) {
+    try {
+      content.GetSprite(file);
+      ADD_FAILURE() << file << " loaded";
+    } catch (const ContentError& e) {
+      EXPECT_EQ(e.File(), file);
+      EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("unearth_content"), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(ContentFolderTest, TheBuildRasterisesEverySvgOfTheGameContent) {
+  // Every SVG source of the game's content has its picture in this build.
+  Content content(std::string(UNEARTH_SOURCE_DIR) + "/content", std::string(UNEARTH_BINARY_DIR) + "/generated",
+                  TestRegistry());
+  for (const auto& entry : fs::recursive_directory_iterator(content.Root())) {
+    if (entry.path().extension() != ".svg") continue;
+    const std::string name = content.RelativeName(entry.path());
+    auto sprite = content.GetSprite(name);
+    EXPECT_GT(sprite->pixelWidth, 0.0f) << name;
   }
 }
 
