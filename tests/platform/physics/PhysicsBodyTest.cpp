@@ -257,3 +257,33 @@ TEST_F(BodyTest, BrokenPlacementsKeepCollidersOutUntilSoundAgain) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// A resting body wakes when what it rests on moves, whether a top-level static or the
+// compound of a moving parent's children.
+TEST_F(BodyTest, ASleepingBodyWakesWhenItsSupportMoves) {
+  for (bool underParent : {false, true}) {
+    Scene local;
+    SceneObject* lift = local.CreateObject("lift");
+    SceneObject* deck = underParent ? local.CreateObject("deck", lift) : lift;
+    deck->AddComponent<BoxCollider>()->SetSize(Vec3(4, 1, 4));  // top face at y = 0.5
+    SceneObject* crate = local.CreateObject("crate");
+    crate->SetPosition(Vec3(0, 1.0f, 0));
+    crate->AddComponent<BoxCollider>();
+    auto* rb = crate->AddComponent<Rigidbody>();
+    for (int i = 0; i < 240; ++i) local.RunFrame(kDt);
+    ASSERT_TRUE(rb->IsSleeping()) << underParent;
+    ASSERT_NEAR(crate->Position().y, 1.0f, 0.02f) << underParent;
+    for (int i = 1; i <= 30; ++i) {
+      lift->SetPosition(Vec3(0, 0.02f * static_cast<float>(i), 0));
+      local.RunFrame(kDt);
+    }
+    for (int i = 0; i < 30; ++i) local.RunFrame(kDt);  // pushed out of the risen deck
+    EXPECT_NEAR(crate->Position().y, 1.6f, 0.03f) << underParent;
+  }
+}
+
+}  // namespace
+}  // namespace physics_test
