@@ -297,14 +297,16 @@ void BuildDemoScene(Scene& scene, Content* content) {
   fwObj->SetPosition(Vec3(0.0f, 3.6f, -1.5f));
   auto* fw = fwObj->AddComponent<ParticlePlayer>();
   fw->count = 120;
-  fw->bursts = 6;
+  // A long show, so any frame has bursts in flight (looping waits for the last to fade).
+  fw->bursts = 100;
   fw->burstInterval = 0.45f;
   fw->burstRadius = 2.6f;
-  fw->speedMin = 1.8f;
-  fw->speedMax = 3.2f;
+  fw->speedMin = 3.0f;
+  fw->speedMax = 5.0f;
+  fw->drag = 1.6f;
   fw->lifetimeMin = 0.9f;
   fw->lifetimeMax = 1.4f;
-  fw->startSize = 0.42f;
+  fw->startSize = 0.3f;
   fw->endSize = 0.08f;
   fw->gravity = 2.5f;
   fw->worldSpace = true;
@@ -318,7 +320,7 @@ void BuildDemoScene(Scene& scene, Content* content) {
 
   // --- world-space canvas: a picture standing behind the block ---
   SceneObject* film = scene.CreateObject("Film Canvas");
-  film->SetPosition(Vec3(0.0f, 4.4f, 4.5f));
+  film->SetPosition(Vec3(0.0f, 3.85f, 4.5f));
   auto* filmCanvas = film->AddComponent<Canvas>();
   filmCanvas->mode = CanvasMode::World;
   filmCanvas->worldSize = Vec2(480.0f, 300.0f);
