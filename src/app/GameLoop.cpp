@@ -26,6 +26,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiFontLibrary.h"
 #include "platform/ui/UiInput.h"
+#include "stages/ResourceLoad.h"
 
 namespace unearth {
 
@@ -101,8 +102,7 @@ GameLoop::GameLoop(const Options& options) : s_(std::make_unique<State>(options)
   EventTrace::Attach(s.app);
 
   if (options.bot) throw std::runtime_error("--bot: the autoplay player is not part of this build yet");
-  if (options.resourceLoad)
-    throw std::runtime_error("--resource-load: the stage catalogue tool is not part of this build yet");
+  if (options.resourceLoad) throw std::runtime_error("--resource-load is a command of its own, run by RunGame");
 
   // The seed: --seed, else the replayed run's, else fresh.
   std::uint64_t seed = 0;
@@ -235,7 +235,25 @@ int GameLoop::Finish() {
   return s.failed ? 1 : 0;
 }
 
+// The editor command: no display, no save, no scene; only the content it rewrites.
+int RunResourceLoadCommand(const Options& options) {
+  try {
+    platform::AppServices app;
+    platform::ComponentRegistry registry;
+    registry.RegisterPlatformTypes();
+    RegisterGameComponents(registry);
+    const fs::path contentDir = ContentDir(options);
+    if (!fs::is_directory(contentDir)) throw std::runtime_error("content folder not found: " + contentDir.string());
+    platform::Content content(contentDir, GeneratedDir(), registry);
+    return RunResourceLoad(content, app);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "unearth: %s\n", e.what());
+    return 1;
+  }
+}
+
 int RunGame(const Options& options) {
+  if (options.resourceLoad) return RunResourceLoadCommand(options);
   try {
     GameLoop loop(options);
     while (loop.Frame()) {

@@ -2,6 +2,8 @@
 // preparation, digging and the support analysis tell one another about it.
 #pragma once
 
+#include <array>
+
 #include "core/GameTypes.h"
 #include "soil/SixFaceObj.h"
 
@@ -16,11 +18,23 @@ class MyPhysics : public Component {
   bool foundation = false;
   bool connectFoundation = false;
 
+  // The records of the six neighbours, in the slot order of SixFaceObj (down, up, back,
+  // left, forward, right); filled with sixFaceObj so the support check need not look
+  // the component up on every visit. Empty where the slot is.
+  std::array<Ref<MyPhysics>, 6> sixFacePhysics;
+
+  // Ray length that reaches a face neighbour's collider from a cube's centre.
+  static constexpr float kNeighbourDistance = 0.2f;
+
   // Fills sixFaceObj by six rays of 0.2 from the cube's centre; the ground plane is no
-  // down neighbour.
+  // down neighbour, and neither is anything that is not a soil cube.
   void GetInfoThisCubeSoil();
 
   void Load(FieldReader& r);
+
+ private:
+  SixFaceObj GetSixFaceObj(SceneObject* targetObj, float distance);
+  SceneObject* GetDirectionRayObject(SceneObject* target, Vec3 direction, float checkDistance);
 };
 
 }  // namespace unearth

@@ -11,6 +11,10 @@
 #include "stages/StageType.h"
 #include "stages/StageViewType.h"
 
+namespace platform {
+class Content;
+}
+
 namespace unearth {
 
 class MyPhysics;
@@ -43,8 +47,9 @@ class StageManager : public Singleton<StageManager> {
   std::shared_ptr<ObjectTemplate> finalBossBackground;
 
   // Scene fields: stageSoilViewMaterials (one per view type), OneSoilTemplate,
-  // soilCubeDistance, allStageData (at least one record, each with 5 small-stage and 4
-  // soil templates), stageBackground (4), finalBossBackground.
+  // soilCubeDistance, allStageData (the stored catalogue file, or records inline; at
+  // least one record, each checked by StageCatalogue::CheckRecord), stageBackground (4),
+  // finalBossBackground. All required.
   void Load(FieldReader& r);
   // Fills the registry record, then copies the option's stage record.
   void OnCreate() override;
@@ -63,8 +68,17 @@ class StageManager : public Singleton<StageManager> {
   // The clear show.
   Sequence ClearPerformance();
   std::shared_ptr<Material> GetViewTypeMaterial(StageViewType importing_StageViewType, bool OutsideMaterial) const;
-  // Editor command: rebuilds the catalogue from the "Stage" resource folder.
+  // Editor command: rebuilds the catalogue from the "Stage" resource folder of the
+  // content the scene was loaded from, and logs that it did.
   void ResourceLoad();
+
+  // The background of a view type: normal 0, winter 2, city 1, universe 3.
+  static std::size_t BackgroundIndex(StageViewType view);
+  // Logged at warning level once the catalogue has been rebuilt.
+  static constexpr const char* kResourceLoadedMessage = "리소스가 로드되었습니다";
+  // Standard sizes of the buried object and of a boss puzzle piece along their largest axis.
+  static constexpr float kBuriedObjectSize = 1.2f;
+  static constexpr float kPuzzlePieceSize = 0.8f;
 
   // Spins the shown object until it is destroyed.
   Sequence RotateObject(Ref<SceneObject> target);
@@ -72,6 +86,18 @@ class StageManager : public Singleton<StageManager> {
  private:
   static Vec2i GetNextStageV2int(Vec2i c);
   void RepositionFrontView(SceneObject* target, Vec3 realPos);
+  // Carving: the object's centre lies inside the host collider's world box.
+  static bool CheckGameSoil_InContatinsPos(SceneObject* checkGameobjet, const BoxCollider* hostCollider);
+  // Foundation: the object's drawn box overlaps or touches the box of the host's own
+  // collider size plus foundationAreaSize, centred on the host's pivot.
+  bool CheckObjectInsideCollider(SceneObject* checkGameobjet, const BoxCollider* hostCollider) const;
+
+  // The record of big stage x: entry x modulo the catalogue's size (never negative).
+  const StageData* RecordOf(int bigStage) const;
+  // Adds a Resizing and sizes the object along its collider's largest axis.
+  static void ResizeToStandard(SceneObject& o, float size);
+
+  platform::Content* content_ = nullptr;  // the content the scene came from
 };
 
 }  // namespace unearth
