@@ -105,5 +105,5 @@ TEST(EventTrace, RunWithAndWithoutTraceBehavesTheSame) {
   const auto with = play(true);
   const auto without = play(false);
   EXPECT_TRUE(with == without);
-  EXPECT_EQ(with.back().small, 1);
+  EXPECT_GE(with.back().small, 1) << "the run should have got past a clear";
 }

@@ -20,6 +20,10 @@ FadeRun RunFade(TestGame& g, bool toBlack, float dt) {
   auto* effects = EffectManager::Instance();
   platform::UiImage* panel = effects->blackPanelOnCanvas.get();
   FadeRun run;
+  // Let the flow's own fades finish first: at small stage 0 it then waits, panel hidden.
+  EXPECT_TRUE(g.RunUntil(unearth::GP::SpawnPerformanceComplete));
+  for (int i = 0; i < 200 && panel->Object().ActiveSelf(); ++i) g.Frame();
+  EXPECT_FALSE(panel->Object().ActiveSelf());
   // Start in a frame, as the game does: the first step reads that frame's time.
   g.Frame(dt);
   if (toBlack)
