@@ -9,6 +9,31 @@
 
 namespace platform {
 
+namespace {
+
+std::uint32_t Be32(const std::vector<unsigned char>& d, std::size_t at) {
+  return (std::uint32_t{d[at]} << 24) | (std::uint32_t{d[at + 1]} << 16) | (std::uint32_t{d[at + 2]} << 8) | d[at + 3];
+}
+
+// The font parser trusts the file's table directory; a cut-short or damaged file must
+// not send it past the end of the data. Checks that the directory and every table it
+// lists lie inside the file (a plain TrueType/OpenType file, not a collection).
+bool TablesInsideFile(const std::vector<unsigned char>& d) {
+  if (d.size() < 12) return false;
+  const std::uint32_t tag = Be32(d, 0);
+  if (tag != 0x00010000u && tag != 0x4F54544Fu && tag != 0x74727565u) return false;  // 1.0, "OTTO", "true"
+  const std::size_t tables = (std::size_t{d[4]} << 8) | d[5];
+  if (tables == 0 || 12 + 16 * tables > d.size()) return false;
+  for (std::size_t i = 0; i < tables; ++i) {
+    const std::size_t entry = 12 + 16 * i;
+    const std::uint64_t offset = Be32(d, entry + 8), length = Be32(d, entry + 12);
+    if (offset + length > d.size()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::unique_ptr<UiFont> UiFont::Load(const std::string& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -19,8 +44,11 @@ std::unique_ptr<UiFont> UiFont::Load(const std::string& path, std::string& error
   f->path_ = path;
   f->data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   f->info_ = std::make_unique<stbtt_fontinfo>();
-  const int offset = f->data_.empty() ? -1 : stbtt_GetFontOffsetForIndex(f->data_.data(), 0);
-  if (offset < 0 || !stbtt_InitFont(f->info_.get(), f->data_.data(), offset)) {
+  if (!TablesInsideFile(f->data_)) {
+    error = path + ": not a TrueType font, or cut short";
+    return nullptr;
+  }
+  if (!stbtt_InitFont(f->info_.get(), f->data_.data(), 0)) {
     error = path + ": not a TrueType font";
     return nullptr;
   }

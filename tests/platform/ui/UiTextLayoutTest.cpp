@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -204,6 +207,41 @@ TEST_F(UiTextLayoutTest, GlyphImagesAreDistanceFieldsInsideTheirPage) {
   EXPECT_NEAR(without, UiGlyphAtlas::kEdgeValue, 1e-6f);
   EXPECT_LT(withOutline, without);
   EXPECT_GT(withOutline, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UiFontFile, DamagedOrForeignFilesAreRefusedWithTheirName) {
+  using namespace platform;
+  const std::string good = UiFontLibrary::Candidates("plain", uitest::UiTestFontDirectory()).front();
+  std::ifstream in(good, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 10000u) << good;
+  const auto dir = std::filesystem::path(UNEARTH_BINARY_DIR) / "test-home" / "ui-fonts";
+  std::filesystem::create_directories(dir);
+  struct Case {
+    const char* name;
+    std::vector<char> content;
+  } cases[] = {
+      {"empty.ttf", {}},
+      {"short.ttf", std::vector<char>(bytes.begin(), bytes.begin() + 11)},
+      {"half.ttf", std::vector<char>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2))},
+      {"directory-only.ttf", std::vector<char>(bytes.begin(), bytes.begin() + 200)},
+      {"picture.ttf", {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = (dir / c.name).string();
+    std::ofstream(path, std::ios::binary).write(c.content.data(), static_cast<std::streamsize>(c.content.size()));
+    std::string error;
+    EXPECT_EQ(UiFont::Load(path, error), nullptr) << c.name;
+    EXPECT_NE(error.find(path), std::string::npos) << c.name << ": " << error;
+  }
+  std::string error;
+  EXPECT_NE(UiFont::Load(good, error), nullptr) << error;
+  EXPECT_EQ(UiFont::Load((dir / "missing.ttf").string(), error), nullptr);
+  EXPECT_NE(error.find("missing.ttf"), std::string::npos) << error;
 }
 
 }  // namespace
