@@ -4,12 +4,18 @@
 //  - NeighbourRays: the six 0.2 rays from every cube's centre (48,000 rays) through our
 //    query API, against bare Bullet rayTest on the same world; every inner ray must hit
 //    the neighbouring cube.
+//  - Build: creating the block's objects and colliders and their first sync.
+//  - DigFrames: frames at 300 fps of a spinning block being dug: every sixth frame a ray
+//    and a sphere overlap pick the cubes around a spot, which get bodies and a push,
+//    shrink for half a second and are parked (inactive under a trash object).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
 
+#include "platform/Random.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "platform/physics/BoxCollider.h"
@@ -184,6 +190,68 @@ void BM_NeighbourRays(benchmark::State& state) {
   state.counters["wrong"] = wrong;
 }
 BENCHMARK(BM_NeighbourRays)->Unit(benchmark::kMillisecond);
+
+void BM_Build(benchmark::State& state) {
+  for (auto _ : state) {
+    Block block;
+    benchmark::DoNotOptimize(block.cubes.data());
+  }
+}
+BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond);
+
+void BM_DigFrames(benchmark::State& state) {
+  Block block;
+  Scene& scene = *block.scene;
+  SceneObject* ground = scene.CreateObject("ground");
+  ground->SetPosition(Vec3(0, -4.0f, 0));
+  ground->AddComponent<BoxCollider>()->SetSize(Vec3(1000, 1, 1000));
+  SceneObject* trash = scene.CreateObject("trash");
+  struct Flying {
+    SceneObject* cube;
+    int age;
+  };
+  std::vector<Flying> flying;
+  Random rng;
+  rng.Seed(7);
+  float angle = 0.0f;
+  int frame = 0, dug = 0;
+  double seconds = 0.0;
+  const float dt = 1.0f / 300.0f;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    angle += 30.0f * dt;
+    block.parent->SetLocalRotation(math::Euler(0, angle, 0));
+    if (++frame % 6 == 0) {
+      const Vec3 aim(rng.Range(-2.0f, 2.0f), rng.Range(-2.0f, 2.0f), -10.0f);
+      auto hit = block.Physics().Raycast(Ray{aim, Vec3(0, 0, 1)});
+      if (hit && hit->object->Layer() == 8) {
+        for (BoxCollider* c : block.Physics().OverlapSphere(hit->object->Position(), 0.35f)) {
+          SceneObject* cube = &c->Object();
+          if (cube->Layer() != 8 || cube->GetComponent<Rigidbody>()) continue;
+          c->SetTrigger(false);
+          cube->SetParent(trash, true);
+          cube->SetLayer(2);
+          cube->AddComponent<Rigidbody>()->AddImpulse(glm::normalize(cube->Position()) * 8.0f);
+          flying.push_back({cube, 0});
+          ++dug;
+        }
+      }
+    }
+    for (auto& f : flying) {
+      ++f.age;
+      f.cube->SetLocalScale(Vec3(std::max(0.0f, 1.0f - static_cast<float>(f.age) / 150.0f)));
+      if (f.age == 150) f.cube->SetActive(false);
+    }
+    flying.erase(std::remove_if(flying.begin(), flying.end(), [](const Flying& f) { return f.age >= 150; }),
+                 flying.end());
+    scene.RunFrame(dt);
+    seconds += SecondsSince(t0);
+  }
+  state.counters["dug"] = dug;
+  state.counters["bodies"] = static_cast<double>(block.Physics().RigidbodyCount());
+  ReportBudget(state, seconds);
+}
+BENCHMARK(BM_DigFrames)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
