@@ -13,6 +13,7 @@
 #include "platform/ui/UiImage.h"
 #include "presentation/EffectManager.h"
 #include "presentation/UiManager.h"
+#include "stages/Rotate.h"
 #include "stages/StageManager.h"
 #include "stages/TrashBox.h"
 
@@ -369,4 +370,24 @@ TEST(Flow, DigToolIsPlacedUnderTheAimPulledTowardTheCamera) {
   const platform::Vec3 p = ray.origin + ray.direction * (-ray.origin.y / ray.direction.y);
   const platform::Vec3 c = camera->Object().Position();
   EXPECT_NEAR(glm::distance(tool->Position(), p + (c - t) * 0.2f), 0.0f, 1e-3f);
+}
+
+TEST(Flow, PresentedStageSpinsOrShowsThePuzzleLayer) {
+  for (bool boss : {false, true}) {
+    SCOPED_TRACE(boss ? "boss" : "normal");
+    auto content = coretest::EditedContent("presented", [&](nlohmann::json& s) {
+      coretest::ComponentJson(s, "GameProgressionManager", "GameProgressionManager")["goBossStage"] = boss;
+    });
+    TestGame g({}, content);
+    ASSERT_TRUE(g.RunUntil(GP::SpawnPerformancing));
+    auto* stages = unearth::StageManager::Instance();
+    if (!stages->nowInstStageParent) stages->nowInstStageParent = g.Scene().CreateObject("stage parent");
+    const platform::Ref<platform::SceneObject> parent = stages->nowInstStageParent;
+    auto* ui = unearth::UiManager::Instance();
+    EXPECT_FALSE(ui->worldCanvasAssemble->ActiveSelf());
+    ASSERT_TRUE(g.RunUntil(GP::SpawnPerformanceComplete));
+    ASSERT_TRUE(parent);
+    EXPECT_EQ(parent->GetComponent<unearth::Rotate>() != nullptr, !boss);
+    EXPECT_EQ(ui->worldCanvasAssemble->ActiveSelf(), boss);
+  }
 }
