@@ -233,4 +233,38 @@ TEST(UiRender, WorldCanvasIsHiddenByTheSceneInFrontOfIt) {
   EXPECT_TRUE(Looks(f.At(2, 2), kBlack));  // outside the board: the background
 }
 
+TEST(UiRender, WorldCanvasTextFacesTheCamera) {
+  SetUiFontDirectory(UiTestFontDirectory());
+  UiOffscreen ui(200, 200);
+  SceneObject* camObj = ui.scene->CreateObject("camera");
+  camObj->SetPosition(Vec3(0, 0, -5));
+  camObj->AddComponent<Camera>()->background = Rgba8{0, 0, 0, 255};
+  Canvas* sign = MakeCanvas(*ui.scene, CanvasMode::World);
+  sign->worldSize = Vec2(400, 200);
+  sign->pixelsPerUnit = 100;
+  auto* text = MakeElement(&sign->Object(), {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}})->Object().AddComponent<UiText>();
+  text->text = "L";
+  text->fontSize = 180;
+  text->outlineWidth = 0;
+  text->align = TextAlign::Left;
+  const UiFrame f = ui.Draw();
+  // An upright L at the board's left: its stem's column is lit high and low, its foot
+  // runs to the right at the bottom, and nothing is lit on the right half.
+  const int lit = f.Count(0, 0, 200, 200, kWhite, 40);
+  EXPECT_GT(lit, 200) << lit;
+  EXPECT_EQ(f.Count(100, 0, 200, 200, kWhite, 40), 0);
+  int stemX = -1;
+  for (int x = 0; x < 100 && stemX < 0; ++x)
+    if (f.Count(x, 60, x + 1, 140, kWhite, 40) > 25) stemX = x;
+  ASSERT_GE(stemX, 0);
+  int footY = -1;
+  for (int y = 0; y < 200 && footY < 0; ++y)
+    if (f.Count(stemX, y, stemX + 1, y + 1, kWhite, 40) == 1) footY = y;
+  ASSERT_GE(footY, 0);
+  // The foot: lit to the right of the stem at the bottom, dark there higher up.
+  EXPECT_GT(f.Count(stemX + 8, footY, stemX + 20, footY + 4, kWhite, 40), 20);
+  EXPECT_EQ(f.Count(stemX + 12, footY + 40, stemX + 20, footY + 50, kWhite, 40), 0);
+  SetUiFontDirectory("");
+}
+
 }  // namespace
