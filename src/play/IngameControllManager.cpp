@@ -133,9 +133,12 @@ void IngameControllManager::DigTick(Vec3 c) {
   lastDigCount_ = 0;
 
   Camera* camera = allSingleTone.camera.get();
-  if (!camera) return;
-  SceneObject* hit = GetRaycastGameObj(camera->ScreenPointToRay(Vec3(c.x, c.y, 0.0f)));
-  if (!hit || hit->Layer() != Layers::SOIL_LAYER) return;
+  SceneObject* hit = camera ? GetRaycastGameObj(camera->ScreenPointToRay(Vec3(c.x, c.y, 0.0f))) : nullptr;
+  if (!hit || hit->Layer() != Layers::SOIL_LAYER) {
+    // A tick that meets no soil is still a tick: the trace shows the rate either way.
+    EventTrace::Emit("dig", {{"cubes", 0}});
+    return;
+  }
   const Vec3 centre = hit->Position();
 
   // Digging changes layers, parents and bodies, so take the objects out of the query first.
