@@ -1,7 +1,12 @@
 // Draws UI canvases: world canvases after the opaque 3D scene (depth-tested against
-// it), screen canvases last, over everything. Quads and glyphs of a pass are batched by
-// texture into a few draw calls with one small shader (OpenGL 3.3 core calls within
-// what OpenGL ES 3.0 / WebGL 2 offer).
+// it, not writing depth), screen canvases last, over everything. Quads and glyphs of a
+// pass are batched by texture into a few draw calls with one small shader.
+//
+// GL used, all within OpenGL ES 3.0 / WebGL 2: one vertex array object and one vertex
+// buffer refilled per pass (glBufferData, GL_STREAM_DRAW), glDrawArrays of triangles,
+// RGBA8 textures, separate blend factors, depth test without depth writes. GLSL 3.30
+// core / GLSL ES 3.00 chosen by the version line only: flat varyings and fwidth.
+// Whatever GL state it changes it puts back, so the 3D renderer can go on after it.
 #pragma once
 
 #include <memory>
