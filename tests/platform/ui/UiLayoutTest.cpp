@@ -299,6 +299,31 @@ TEST(UiImageFill, ShapesCoverTheFilledShareOfTheRect) {
   }
 }
 
+TEST(UiImageFill, PreserveAspectFitsThePictureInsideTheRect) {
+  Scene scene;
+  auto* img = scene.CreateObject("img")->AddComponent<UiImage>();
+  img->SetSprite(Sprite::Whole(Texture::FromRgba8(200, 100, std::vector<std::uint8_t>(200 * 100 * 4, 255))));
+  struct Case {
+    Vec2 rect;
+    Bounds drawn;
+  } cases[] = {
+      {{100, 100}, {{0, 25, 0}, {100, 75, 0}}},   // wide picture in a square: bands above and below
+      {{400, 100}, {{100, 0, 0}, {300, 100, 0}}},  // in a wider rect: bands left and right
+  };
+  for (const Case& c : cases) {
+    img->preserveAspect = true;
+    const UiImage::Shape s = img->FilledShape(Vec2(0), c.rect);
+    const Bounds b = UiLayout::MapRect(glm::mat3(1.0f), s.points[0], s.points[2]);
+    ExpectRect(b, c.drawn.min.x, c.drawn.min.y, c.drawn.max.x, c.drawn.max.y, "preserved");
+    // The whole picture is shown, corner to corner.
+    EXPECT_EQ(s.uvs[0], Vec2(0, 1));
+    EXPECT_EQ(s.uvs[2], Vec2(1, 0));
+    img->preserveAspect = false;
+    const UiImage::Shape full = img->FilledShape(Vec2(0), c.rect);
+    ExpectRect(UiLayout::MapRect(glm::mat3(1.0f), full.points[0], full.points[2]), 0, 0, c.rect.x, c.rect.y, "stretched");
+  }
+}
+
 TEST(UiImageFill, AmountIsKeptWithinZeroAndOne) {
   Scene scene;
   auto* img = scene.CreateObject("img")->AddComponent<UiImage>();
