@@ -36,18 +36,25 @@ struct Block {
   SceneObject* parent = nullptr;
   std::vector<SceneObject*> cubes;  // index (x * kSide + y) * kSide + z
 
-  Block() {
+  // Cubes are created row by row, or in a shuffled order (content may list them so).
+  explicit Block(bool shuffled = false) {
     parent = scene->CreateObject("block");
-    cubes.reserve(kSide * kSide * kSide);
-    for (int x = 0; x < kSide; ++x)
-      for (int y = 0; y < kSide; ++y)
-        for (int z = 0; z < kSide; ++z) {
-          SceneObject* c = scene->CreateObject("cube", parent);
-          c->SetLocalPosition((Vec3(x, y, z) - Vec3(kSide - 1) * 0.5f) * kCube);
-          c->SetLayer(8);
-          c->AddComponent<BoxCollider>()->SetSize(Vec3(kCube));
-          cubes.push_back(c);
-        }
+    std::vector<int> order(kSide * kSide * kSide);
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    if (shuffled) {
+      Random rng;
+      rng.Seed(11);
+      for (int i = static_cast<int>(order.size()) - 1; i > 0; --i) std::swap(order[static_cast<std::size_t>(i)], order[static_cast<std::size_t>(rng.Range(0, i + 1))]);
+    }
+    cubes.assign(order.size(), nullptr);
+    for (int index : order) {
+      const int x = index / (kSide * kSide), y = (index / kSide) % kSide, z = index % kSide;
+      SceneObject* c = scene->CreateObject("cube", parent);
+      c->SetLocalPosition((Vec3(x, y, z) - Vec3(kSide - 1) * 0.5f) * kCube);
+      c->SetLayer(8);
+      c->AddComponent<BoxCollider>()->SetSize(Vec3(kCube));
+      cubes[static_cast<std::size_t>(index)] = c;
+    }
     scene->Physics().SyncTransforms();
   }
   PhysicsWorld& Physics() { return scene->Physics(); }
@@ -166,7 +173,7 @@ int BareRays(Block& b) {
 }
 
 void BM_NeighbourRays(benchmark::State& state) {
-  Block block;
+  Block block(state.range(0) != 0);
   double ours = 0.0, bare = 0.0;
   int bareHits = 0;
   std::vector<SceneObject*> found(static_cast<std::size_t>(kSide * kSide * kSide * 6));
@@ -189,15 +196,15 @@ void BM_NeighbourRays(benchmark::State& state) {
   state.counters["bare_hits"] = bareHits;
   state.counters["wrong"] = wrong;
 }
-BENCHMARK(BM_NeighbourRays)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NeighbourRays)->ArgName("shuffled")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_Build(benchmark::State& state) {
   for (auto _ : state) {
-    Block block;
+    Block block(state.range(0) != 0);
     benchmark::DoNotOptimize(block.cubes.data());
   }
 }
-BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Build)->ArgName("shuffled")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_DigFrames(benchmark::State& state) {
   Block block;

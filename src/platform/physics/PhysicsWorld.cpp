@@ -757,9 +757,11 @@ void Impl::SyncChunks() {
       c->shape.recalculateLocalAabb();
       c->shrunk = false;
     }
-    // A rebuilt child tree answers rays about a fifth faster.
+    // A rebuilt child tree answers rays faster (a tenth or so for children added in a
+    // scattered order). Bullet's default builds trees of up to 128 leaves bottom-up, which
+    // costs the cube of the count: split top-down down to 8 instead.
     if (c->addedSinceOptimize >= 32) {
-      c->shape.getDynamicAabbTree()->optimizeTopDown();
+      c->shape.getDynamicAabbTree()->optimizeTopDown(8);
       c->addedSinceOptimize = 0;
     }
     if (!c->inWorld) {
