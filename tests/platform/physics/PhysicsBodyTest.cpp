@@ -287,3 +287,29 @@ TEST_F(BodyTest, ASleepingBodyWakesWhenItsSupportMoves) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+TEST_F(BodyTest, AnOffCentreColliderPutsTheBoxWhereTheObjectSaysAndRestsOnIt) {
+  Ground();
+  SceneObject* lamp = scene.CreateObject("lamp");
+  lamp->SetPosition(Vec3(0, 3, 0));
+  lamp->SetLocalScale(Vec3(2.0f));
+  auto* box = lamp->AddComponent<BoxCollider>();
+  box->SetSize(Vec3(0.5f));
+  box->SetCenter(Vec3(0, 0.25f, 0));  // the pivot sits at the bottom of the box
+  lamp->AddComponent<Rigidbody>();
+  Frames(1);
+  // Scaled by 2: the box is 1 wide and its centre 0.5 above the pivot.
+  auto hit = Physics().Raycast(Ray{lamp->Position() + Vec3(0, 5, 0), Vec3(0, -1, 0)});
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->point.y, lamp->Position().y + 1.0f, 1e-3f);
+  Frames(480);
+  EXPECT_TRUE(lamp->GetComponent<Rigidbody>()->IsSleeping());
+  EXPECT_NEAR(lamp->Position().y, 0.0f, 0.02f);
+  EXPECT_GT(lamp->Up().y, 0.9998f);  // upright (a turn about y is fine)
+}
+
+}  // namespace
+}  // namespace physics_test
