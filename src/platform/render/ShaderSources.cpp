@@ -11,7 +11,9 @@ namespace platform::shaders {
 //
 // VERTEX_LIGHT (toon, one-sided) lights the sun and the sky per vertex: on the flat
 // faces of cubes and voxel models the normal is the same over a face, so this looks the
-// same and leaves the fragments only the shadow and the spot lights.
+// same and leaves the fragments only the shadow and the spot lights. FOLDED (vertex
+// light without texture or spots) hands the fragments the finished colour, plus the
+// sunlit part the shadow may take away.
 const char* const kSurfaceLighting = R"(
 #if SHADING != 0
 uniform vec3 uCameraPos;
@@ -58,12 +60,21 @@ uniform mat4 uViewProj;
 uniform vec4 uColor;
 uniform float uUseVertexColor;
 
+#if FOLDED
+uniform vec4 uEmission;
+out vec4 vLit;  // everything but the sunlight a shadow can take
+#if USE_SHADOW
+out vec3 vSunlit;
+#endif
+#else
 out vec4 vColor;  // material colour * tint * vertex colour
+#endif
 #if USE_TEXTURE
 out vec2 vUv;
 #endif
 #if SHADING != 0
-#if VERTEX_LIGHT
+#if FOLDED
+#elif VERTEX_LIGHT
 out vec3 vSteady;
 out vec3 vDirect;
 out vec3 vExtra;
@@ -83,7 +94,10 @@ out vec4 vShadowPos;
 void main() {
   vec4 p = vec4(aPosition, 1.0);
   vec3 wp = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
-  vColor = uColor * iColor * mix(vec4(1.0), aColor, uUseVertexColor);
+  vec4 color = uColor * iColor * mix(vec4(1.0), aColor, uUseVertexColor);
+#if !FOLDED
+  vColor = color;
+#endif
 #if USE_TEXTURE
   vUv = aUv;
 #endif
@@ -94,7 +108,16 @@ void main() {
   vec3 c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
   vec3 m = aNormal / max(vec3(dot(c0, c0), dot(c1, c1), dot(c2, c2)), vec3(1e-8));
   vec3 n = normalize(m.x * c0 + m.y * c1 + m.z * c2);
-#if VERTEX_LIGHT
+#if FOLDED
+  vec3 steady, direct, extra;
+  SunAndSky(n, normalize(uCameraPos - wp), aOcclusion, steady, direct, extra);
+#if USE_SHADOW
+  vLit = vec4(color.rgb * steady + extra * color.a + uEmission.rgb, color.a);
+  vSunlit = color.rgb * direct;
+#else
+  vLit = vec4(color.rgb * (steady + direct) + extra * color.a + uEmission.rgb, color.a);
+#endif
+#elif VERTEX_LIGHT
   SunAndSky(n, normalize(uCameraPos - wp), aOcclusion, vSteady, vDirect, vExtra);
 #else
   vOcclusion = aOcclusion;
@@ -114,7 +137,14 @@ void main() {
 )";
 
 const char* const kSurfaceFragment = R"(
+#if FOLDED
+in vec4 vLit;
+#if USE_SHADOW
+in vec3 vSunlit;
+#endif
+#else
 in vec4 vColor;
+#endif
 #if USE_TEXTURE
 in vec2 vUv;
 uniform sampler2D uTexture;
@@ -122,7 +152,8 @@ uniform sampler2D uTexture;
 uniform vec4 uEmission;
 
 #if SHADING != 0
-#if VERTEX_LIGHT
+#if FOLDED
+#elif VERTEX_LIGHT
 in vec3 vSteady;
 in vec3 vDirect;
 in vec3 vExtra;
@@ -161,6 +192,16 @@ float Shadow() {
 layout(location = 0) out vec4 fragColor;
 
 void main() {
+#if FOLDED
+  vec4 lit = vLit;
+#if CUTOUT
+  if (lit.a < 0.004) discard;
+#endif
+#if USE_SHADOW
+  lit.rgb += vSunlit * Shadow();
+#endif
+  fragColor = lit;
+#else
   vec4 base = vColor;
 #if USE_TEXTURE
   base *= texture(uTexture, vUv);
@@ -208,6 +249,7 @@ void main() {
 #endif
   rgb += uEmission.rgb;
   fragColor = vec4(rgb, base.a);
+#endif
 }
 )";
 
@@ -290,7 +332,8 @@ std::string SurfaceDefines(unsigned key) {
   auto line = [](const char* name, unsigned v) { return std::string("#define ") + name + " " + std::to_string(v) + "\n"; };
   return line("SHADING", key & 3u) + line("USE_TEXTURE", (key >> 2) & 1u) + line("CUTOUT", (key >> 3) & 1u) +
          line("USE_SHADOW", (key >> 4) & 1u) + line("SPOT_COUNT", (key >> 5) & 7u) +
-         line("VERTEX_LIGHT", (key >> 8) & 1u) + kSurfaceLighting;
+         line("VERTEX_LIGHT", (key >> 8) & 1u) +
+         line("FOLDED", ((key >> 8) & 1u) && !((key >> 2) & 1u) && !((key >> 5) & 7u) ? 1u : 0u) + kSurfaceLighting;
 }
 }  // namespace
 

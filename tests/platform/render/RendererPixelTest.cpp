@@ -147,51 +147,56 @@ TEST(RendererPixelTest, FaceTowardTheLightIsBrighterThanTheFaceAway) {
 }
 
 TEST(RendererPixelTest, SpotLightBrightensInsideItsConeOnly) {
-  OffscreenScene s;
-  // A wall facing the camera, the spot shining straight at its left half.
-  s.AddCube(Vec3(0, 0, 1.0f), Shaded(Rgba8{200, 200, 200, 255}, Shading::Lit), 1.0f)->Object().SetLocalScale(
-      Vec3(8.0f, 8.0f, 0.2f));
-  Light* spot = AddLight(s, LightType::Spot, Vec3(-1.2f, 0, -1.0f), Vec3(0, 0, 1));
-  spot->spotAngle = 30.0f;
-  spot->range = 10.0f;
-  spot->intensity = 2.0f;
-  const Frame f = s.Draw();
-  const Vec3 inCone = s.camera->WorldToScreenPoint(Vec3(-1.2f, 0, 0.9f));
-  const Vec3 outside = s.camera->WorldToScreenPoint(Vec3(1.5f, 0, 0.9f));
-  const float bi = Brightness(f, static_cast<int>(inCone.x), 63 - static_cast<int>(inCone.y));
-  const float bo = Brightness(f, static_cast<int>(outside.x), 63 - static_cast<int>(outside.y));
-  EXPECT_GT(bi, bo + 40.0f);
+  for (Shading shading : {Shading::Lit, Shading::Toon}) {
+    OffscreenScene s;
+    // A wall facing the camera, the spot shining straight at its left half.
+    s.AddCube(Vec3(0, 0, 1.0f), Shaded(Rgba8{200, 200, 200, 255}, shading), 1.0f)->Object().SetLocalScale(
+        Vec3(8.0f, 8.0f, 0.2f));
+    Light* spot = AddLight(s, LightType::Spot, Vec3(-1.2f, 0, -1.0f), Vec3(0, 0, 1));
+    spot->spotAngle = 30.0f;
+    spot->range = 10.0f;
+    spot->intensity = 2.0f;
+    const Frame f = s.Draw();
+    const Vec3 inCone = s.camera->WorldToScreenPoint(Vec3(-1.2f, 0, 0.9f));
+    const Vec3 outside = s.camera->WorldToScreenPoint(Vec3(1.5f, 0, 0.9f));
+    const float bi = Brightness(f, static_cast<int>(inCone.x), 63 - static_cast<int>(inCone.y));
+    const float bo = Brightness(f, static_cast<int>(outside.x), 63 - static_cast<int>(outside.y));
+    EXPECT_GT(bi, bo + 40.0f) << "shading " << static_cast<int>(shading);
+  }
 }
 
 TEST(RendererPixelTest, DirectionalLightCastsShadowsOnTheGround) {
-  float openWith = -1.0f, openWithout = -1.0f;
-  for (bool shadows : {true, false}) {
-    OffscreenScene s;
-    s.cameraObject->SetPosition(Vec3(0, 6, 0));
-    s.cameraObject->SetRotation(math::LookRotation(Vec3(0, -1, 0), Vec3(0, 0, 1)));
-    // Ground below, a small block over its left part; the light slants down to +x, so
-    // the block's shadow falls beside it, where the camera sees the ground.
-    s.AddCube(Vec3(0, -1, 0), Shaded(Rgba8{150, 150, 150, 255}, Shading::Lit))->Object().SetLocalScale(
-        Vec3(10.0f, 0.2f, 10.0f));
-    s.AddCube(Vec3(-1.0f, 0.5f, 0), Shaded(Rgba8{150, 150, 150, 255}, Shading::Lit), 0.8f);
-    Light* sun = AddLight(s, LightType::Directional, Vec3(0), Vec3(1.0f, -1.0f, 0.0f));
-    sun->shadows = shadows;
-    const Frame f = s.Draw();
-    const Vec3 shaded = s.camera->WorldToScreenPoint(Vec3(0.4f, -0.9f, 0.0f));
-    const Vec3 open = s.camera->WorldToScreenPoint(Vec3(0.4f, -0.9f, 2.0f));
-    const float bs = Brightness(f, static_cast<int>(shaded.x), 63 - static_cast<int>(shaded.y));
-    const float bo = Brightness(f, static_cast<int>(open.x), 63 - static_cast<int>(open.y));
-    (shadows ? openWith : openWithout) = bo;
-    if (shadows) {
-      EXPECT_LT(bs, bo - 30.0f);
-      EXPECT_GT(s.renderer->LastStats().shadowCasters, 0);
-    } else {
-      EXPECT_NEAR(bs, bo, 4.0f);
-      EXPECT_EQ(s.renderer->LastStats().shadowCasters, 0);
+  for (Shading shading : {Shading::Lit, Shading::Toon}) {
+    float openWith = -1.0f, openWithout = -1.0f;
+    for (bool shadows : {true, false}) {
+      OffscreenScene s;
+      s.cameraObject->SetPosition(Vec3(0, 6, 0));
+      s.cameraObject->SetRotation(math::LookRotation(Vec3(0, -1, 0), Vec3(0, 0, 1)));
+      // Ground below, a small block over its left part; the light slants down to +x, so
+      // the block's shadow falls beside it, where the camera sees the ground.
+      s.AddCube(Vec3(0, -1, 0), Shaded(Rgba8{150, 150, 150, 255}, shading))->Object().SetLocalScale(
+          Vec3(10.0f, 0.2f, 10.0f));
+      s.AddCube(Vec3(-1.0f, 0.5f, 0), Shaded(Rgba8{150, 150, 150, 255}, shading), 0.8f);
+      Light* sun = AddLight(s, LightType::Directional, Vec3(0), Vec3(1.0f, -1.0f, 0.0f));
+      sun->shadows = shadows;
+      const Frame f = s.Draw();
+      const Vec3 shaded = s.camera->WorldToScreenPoint(Vec3(0.4f, -0.9f, 0.0f));
+      const Vec3 open = s.camera->WorldToScreenPoint(Vec3(0.4f, -0.9f, 2.0f));
+      const float bs = Brightness(f, static_cast<int>(shaded.x), 63 - static_cast<int>(shaded.y));
+      const float bo = Brightness(f, static_cast<int>(open.x), 63 - static_cast<int>(open.y));
+      (shadows ? openWith : openWithout) = bo;
+      const int shadingCase = static_cast<int>(shading);
+      if (shadows) {
+        EXPECT_LT(bs, bo - 30.0f) << "shading " << shadingCase;
+        EXPECT_GT(s.renderer->LastStats().shadowCasters, 0);
+      } else {
+        EXPECT_NEAR(bs, bo, 4.0f);
+        EXPECT_EQ(s.renderer->LastStats().shadowCasters, 0);
+      }
     }
+    // Lit ground out of every shadow looks the same with shadows on: no self-shadowing.
+    EXPECT_NEAR(openWith, openWithout, 4.0f);
   }
-  // Lit ground out of every shadow looks the same with shadows on: no self-shadowing.
-  EXPECT_NEAR(openWith, openWithout, 4.0f);
 }
 
 TEST(RendererPixelTest, GradientBackgroundRunsFromTopToBottomColour) {
@@ -222,4 +227,28 @@ TEST(RendererPixelTest, FrameWithoutCameraIsBlackAndDoesNotThrow) {
   s.cameraObject->SetActive(false);
   const Frame f = s.Draw();
   EXPECT_TRUE(IsNear(f.At(32, 32), 0, 0, 0, 2));
+}
+
+TEST(MeshRendererTest, WorldBoundsFollowPlacementScaleAndRotation) {
+  Scene scene;
+  SceneObject* parent = scene.CreateObject("parent");
+  parent->SetPosition(Vec3(10, 0, 0));
+  parent->SetLocalScale(Vec3(2.0f));
+  SceneObject* o = scene.CreateObject("cube", parent);
+  o->SetLocalPosition(Vec3(0, 1, 0));
+  o->SetLocalRotation(math::Euler(0, 45, 0));
+  auto* r = o->AddComponent<MeshRenderer>();
+  r->mesh = Mesh::Cube();
+  const Bounds b = r->WorldBounds();
+  const float half = std::sqrt(2.0f);  // a unit cube turned 45 degrees, doubled
+  EXPECT_NEAR(b.min.x, 10.0f - half, 1e-4f);
+  EXPECT_NEAR(b.max.x, 10.0f + half, 1e-4f);
+  EXPECT_NEAR(b.min.y, 1.0f, 1e-4f);
+  EXPECT_NEAR(b.max.y, 3.0f, 1e-4f);
+  EXPECT_NEAR(b.max.z, half, 1e-4f);
+  Bounds local;
+  ASSERT_TRUE(r->LocalMeshBounds(local));
+  EXPECT_EQ(local.max, Vec3(0.5f));
+  r->mesh = nullptr;
+  EXPECT_FALSE(r->LocalMeshBounds(local));
 }
