@@ -24,8 +24,6 @@ namespace unearth {
 
 void StageManager::Load(FieldReader& r) {
   content_ = &r.GetContent();
-  soilCubeDistance = r.Float("soilCubeDistance");
-  if (!r.Has("allStageData")) return;  // TEMP until the stage content lands
   auto materials = r.SubArray("stageSoilViewMaterials");
   if (materials.size() < StageViewTypeNames().size())
     r.Fail("stageSoilViewMaterials", "expected one entry per view type (normal, winter, city, universe), found " +
