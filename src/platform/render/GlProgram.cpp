@@ -50,7 +50,7 @@ GlProgram::GlProgram(const std::string& name, const std::string& vertexBody, con
 
 GlProgram::GlProgram(const std::string& version, const std::string& name, const std::string& vertexBody,
                      const std::string& fragmentBody)
-    : name_(name) {
+    : name_(name), glGeneration_(gl::Generation()) {
   const unsigned vs = Compile(version, name, GL_VERTEX_SHADER, vertexBody);
   unsigned fs = 0;
   try {
@@ -79,7 +79,8 @@ GlProgram::GlProgram(const std::string& version, const std::string& name, const 
 }
 
 GlProgram::~GlProgram() {
-  if (program_ && gl::Available()) glDeleteProgram(program_);
+  // A program of a context that is gone went with it (and its name may be another's now).
+  if (program_ && gl::Available() && glGeneration_ == gl::Generation()) glDeleteProgram(program_);
 }
 
 void GlProgram::Use() const { glUseProgram(program_); }

@@ -2,6 +2,7 @@
 // common subset of GLSL 3.30 core and GLSL ES 3.00; only the version line differs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -38,6 +39,7 @@ class GlProgram {
  private:
   std::string name_;
   unsigned program_ = 0;
+  std::uint64_t glGeneration_ = 0;  // the context it was made in (GlContext.h)
   std::unordered_map<std::string, int> locations_;
 };
 

@@ -152,16 +152,13 @@ struct Renderer::Impl {
       for (unsigned t : textures)
         if (t) glDeleteTextures(1, &t);
       if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
-      surfaces.clear();
-      shadow.reset();
-      sky.reset();
-      particle.reset();
-    } else {
-      // The context is gone and its objects with it; forget the names.
-      for (auto& [key, sp] : surfaces) (void)sp.program.release();
-      surfaces.clear();
-      for (auto* p : {&shadow, &sky, &particle}) (void)p->release();
     }
+    // Without the context its objects went with it; programs know their context and
+    // delete nothing of another one.
+    surfaces.clear();
+    shadow.reset();
+    sky.reset();
+    particle.reset();
     instanceVbo = particleVbo = cornerVbo = particleVao = emptyVao = 0;
     whiteTexture = shadowTexture = shadowFbo = 0;
     instanceCapacity = particleCapacity = 0;

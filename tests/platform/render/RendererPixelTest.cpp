@@ -252,3 +252,18 @@ TEST(MeshRendererTest, WorldBoundsFollowPlacementScaleAndRotation) {
   r->mesh = nullptr;
   EXPECT_FALSE(r->LocalMeshBounds(local));
 }
+
+TEST(RendererPixelTest, RendererOutlivingItsDisplayDrawsWithTheNextOne) {
+  Renderer renderer;
+  auto red = OffscreenScene::Unlit(Rgba8{255, 0, 0, 255});
+  for (int round = 0; round < 2; ++round) {
+    OffscreenScene s;
+    s.AddCube(Vec3(0), red);
+    s.display->BeginFrame();
+    renderer.Render(*s.scene, s.display->DrawableSize());
+    Frame f;
+    ASSERT_TRUE(s.display->ReadPixels(f.rgba, f.width, f.height));
+    EXPECT_TRUE(IsNear(f.At(32, 32), 255, 0, 0)) << "round " << round;
+    EXPECT_TRUE(IsBackground(f.At(2, 2))) << "round " << round;
+  }
+}
