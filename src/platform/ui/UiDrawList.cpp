@@ -46,6 +46,23 @@ void UiDrawList::AddFan(const std::shared_ptr<Texture>& texture, const Mat4& toO
   }
 }
 
+void UiDrawList::AddTriangles(const std::shared_ptr<Texture>& texture, const Mat4& toOutput,
+                              const std::vector<Vec2>& points, const std::vector<Vec2>& uvs, Rgba8 color) {
+  if (points.size() < 3 || uvs.size() != points.size()) return;
+  Begin(texture);
+  for (std::size_t i = 0; i + 2 < points.size(); i += 3)
+    for (std::size_t k = i; k < i + 3; ++k) {
+      UiVertex v;
+      v.position = Vec3(toOutput * Vec4(points[k], 0.0f, 1.0f));
+      v.uv = uvs[k];
+      v.color = color;
+      v.outline = color;
+      v.mode = 0.0f;
+      v.outlineEdge = 0.0f;
+      Push(v);
+    }
+}
+
 void UiDrawList::AddGlyph(const std::shared_ptr<Texture>& page, const Mat4& toOutput, const Vec2& min,
                           const Vec2& max, const Vec2& uvMin, const Vec2& uvMax, Rgba8 color, Rgba8 outline,
                           float outlineEdge) {

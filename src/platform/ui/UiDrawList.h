@@ -33,6 +33,9 @@ class UiDrawList {
   // output space).
   void AddFan(const std::shared_ptr<Texture>& texture, const Mat4& toOutput, const std::vector<Vec2>& points,
               const std::vector<Vec2>& uvs, Rgba8 color);
+  // Triangles, three points each, mapped the same way.
+  void AddTriangles(const std::shared_ptr<Texture>& texture, const Mat4& toOutput, const std::vector<Vec2>& points,
+                    const std::vector<Vec2>& uvs, Rgba8 color);
   // A text glyph quad.
   void AddGlyph(const std::shared_ptr<Texture>& page, const Mat4& toOutput, const Vec2& min, const Vec2& max,
                 const Vec2& uvMin, const Vec2& uvMax, Rgba8 color, Rgba8 outline, float outlineEdge);

@@ -1,6 +1,8 @@
 // A picture (or a plain colour) filling its element's rect.
 // Fills: Horizontal grows from the left, Vertical from the bottom, Radial360 clockwise
 // from the top, around the centre.
+// Sliced: the picture's borders (in its pixels) keep their size however the rect is
+// stretched, only the middle stretches, so one rounded panel serves every size.
 #pragma once
 
 #include <memory>
@@ -29,6 +31,9 @@ class UiImage : public Component {
   // A press on it (where no button above it takes the press) is the UI's: panels and
   // overlays keep the game from digging under them and the buttons below from firing.
   bool blocksPointer = false;
+  bool sliced = false;
+  Vec4 border{0.0f};         // sliced: left, bottom, right, top, in sprite pixels
+  float borderScale = 1.0f;  // sliced: canvas units per sprite pixel of the borders
 
   const std::shared_ptr<Sprite>& GetSprite() const { return sprite; }
   void SetSprite(std::shared_ptr<Sprite> s) { sprite = std::move(s); }
@@ -42,17 +47,19 @@ class UiImage : public Component {
   Vec2 NativeSize() const;
 
   // What is drawn of a rect, as a triangle fan around the first point (in the rect's
-  // space), with the texture coordinates of each point (v from the top). Empty when the
-  // fill leaves nothing.
+  // space), or a list of triangles for a sliced picture, with the texture coordinates
+  // of each point (v from the top). Empty when the fill leaves nothing. A sliced
+  // picture fills horizontally or vertically; a radial fill draws it stretched.
   struct Shape {
     std::vector<Vec2> points;
     std::vector<Vec2> uvs;
+    bool triangles = false;
   };
   Shape FilledShape(const Vec2& rectMin, const Vec2& rectMax) const;
 
   // Content fields: sprite, color, fill ("none", "horizontal", "vertical",
-  // "radial360"), fillAmount, nativeSize, preserveAspect, blocksPointer, and the rect
-  // fields.
+  // "radial360"), fillAmount, nativeSize, preserveAspect, blocksPointer, sliced (false,
+  // or {"border": [left, bottom, right, top], "scale"}), and the rect fields.
   void Load(FieldReader& r);
 };
 

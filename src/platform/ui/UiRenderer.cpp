@@ -214,7 +214,10 @@ void UiRenderer::Emit(const std::vector<Item>& items, UiDrawList& out) {
       }
       Rgba8 color = image->color;
       if (it.button && it.button->IsPressed()) color = Multiply(color, it.button->pressedTint);
-      out.AddFan(tex, it.toOutput, shape.points, shape.uvs, color);
+      if (shape.triangles)
+        out.AddTriangles(tex, it.toOutput, shape.points, shape.uvs, color);
+      else
+        out.AddFan(tex, it.toOutput, shape.points, shape.uvs, color);
     }
     const UiTextLayoutResult& layout = layouts[i];
     if (!it.text || !layout.atlas) continue;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <stb_image_write.h>
 
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/Content.h"
@@ -38,6 +39,9 @@ class UiComponentsTest : public ::testing::Test {
     registry.RegisterOperation<Shop>("Shop", "OpenShop", &Shop::OpenShop);
     const auto dir = std::filesystem::path(UNEARTH_BINARY_DIR) / "test-home" / "ui-content";
     std::filesystem::create_directories(dir);
+    // A small picture for the fields that need one.
+    const std::uint8_t px[4 * 4 * 4] = {};
+    stbi_write_png((dir / "panel.png").string().c_str(), 4, 4, 4, px, 16);
     content = std::make_unique<Content>(dir, std::filesystem::path(), registry);
     root = scene.CreateObject("Canvas");
     target = scene.CreateObject("Managers", root);
@@ -109,6 +113,15 @@ TEST_F(UiComponentsTest, EveryFieldIsRead) {
   EXPECT_TRUE(img->preserveAspect);
   EXPECT_TRUE(img->blocksPointer);
 
+  SceneObject* panel = Element("Panel", {json::parse(R"({"type": "UiImage", "sprite": "panel.png",
+      "sliced": {"border": [1, 2, 1, 0.5], "scale": 8}})")});
+  const auto* sliced = panel->GetComponent<UiImage>();
+  ASSERT_TRUE(sliced && sliced->sprite);
+  EXPECT_EQ(sliced->NativeSize(), Vec2(4, 4));
+  EXPECT_TRUE(sliced->sliced);
+  EXPECT_EQ(sliced->border, Vec4(1, 2, 1, 0.5f));
+  EXPECT_FLOAT_EQ(sliced->borderScale, 8.0f);
+
   SceneObject* title = Element("Title", {json::parse(R"({"type": "RectTransform", "size": [600, 90]})"),
                                          json::parse(R"({"type": "UiText", "text": "Stage 1", "fontSize": 64,
       "color": [250, 240, 200, 255], "outline": {"width": 5, "color": "#102030"}, "align": "left", "valign": "top",
@@ -160,6 +173,12 @@ TEST_F(UiComponentsTest, MistakesNameTheFileAndTheField) {
       {R"({"type": "UiImage", "fill": "diagonal"})", "/fill", "diagonal"},
       {R"({"type": "UiImage", "nativeSize": true})", "/nativeSize", "sprite"},
       {R"({"type": "UiImage", "color": "red"})", "/color", ""},
+      {R"({"type": "UiImage", "sprite": "panel.png", "sliced": true})", "/sliced", "border"},
+      {R"({"type": "UiImage", "sprite": "panel.png", "sliced": {"border": [1, 1, 1]}})", "/sliced/border", "four"},
+      {R"({"type": "UiImage", "sprite": "panel.png", "sliced": {"border": [1, -1, 1, 1]}})", "/sliced/border", "0 or more"},
+      {R"({"type": "UiImage", "sprite": "panel.png", "sliced": {"border": [1, 1, 1, 1], "scale": 0}})", "/sliced/scale",
+       "positive"},
+      {R"({"type": "UiImage", "sliced": {"border": [1, 1, 1, 1]}})", "/sliced", "sprite"},
       {R"({"type": "UiText", "font": "fancy"})", "/font", "display"},
       {R"({"type": "UiText", "fontSize": -3})", "/fontSize", "positive"},
       {R"({"type": "UiText", "outline": "thick"})", "/outline", "width"},

@@ -324,6 +324,62 @@ TEST(UiImageFill, PreserveAspectFitsThePictureInsideTheRect) {
   }
 }
 
+TEST(UiImageFill, SlicedBordersKeepTheirSizeAndTheMiddleStretches) {
+  auto area = [](const UiImage::Shape& s) {
+    float a = 0;
+    for (std::size_t i = 0; i + 2 < s.points.size(); i += 3) {
+      const Vec2 u = s.points[i + 1] - s.points[i], v = s.points[i + 2] - s.points[i];
+      a += 0.5f * std::fabs(u.x * v.y - u.y * v.x);
+    }
+    return a;
+  };
+  Scene scene;
+  auto* img = scene.CreateObject("panel")->AddComponent<UiImage>();
+  img->SetSprite(Sprite::Whole(Texture::FromRgba8(30, 30, std::vector<std::uint8_t>(30 * 30 * 4, 255))));
+  img->sliced = true;
+  img->border = Vec4(10, 10, 10, 10);
+  img->borderScale = 2.0f;
+  const UiImage::Shape s = img->FilledShape(Vec2(0), Vec2(200, 100));
+  ASSERT_TRUE(s.triangles);
+  ASSERT_EQ(s.points.size(), 9u * 6u);
+  EXPECT_NEAR(area(s), 200.0f * 100.0f, 0.5f);
+  // The bottom-left corner quad is the sprite's bottom-left third, 20 units across.
+  for (std::size_t k = 0; k < 6; ++k) {
+    EXPECT_LE(s.points[k].x, 20.0f + 1e-4f);
+    EXPECT_LE(s.points[k].y, 20.0f + 1e-4f);
+    EXPECT_LE(s.uvs[k].x, 1.0f / 3.0f + 1e-5f);
+    EXPECT_GE(s.uvs[k].y, 2.0f / 3.0f - 1e-5f);  // v from the top: the bottom rows
+  }
+  EXPECT_EQ(s.points[2], Vec2(20, 20));
+  EXPECT_NEAR(s.uvs[2].x, 1.0f / 3.0f, 1e-5f);
+  EXPECT_NEAR(s.uvs[2].y, 2.0f / 3.0f, 1e-5f);
+
+  // Filled halfway from the left: half the area, nothing right of the middle, and the
+  // cut quads' texture stops where their geometry does.
+  img->fillMethod = FillMethod::Horizontal;
+  img->SetFillAmount(0.5f);
+  const UiImage::Shape half = img->FilledShape(Vec2(0), Vec2(200, 100));
+  EXPECT_NEAR(area(half), 100.0f * 100.0f, 0.5f);
+  for (std::size_t k = 0; k < half.points.size(); ++k) {
+    EXPECT_LE(half.points[k].x, 100.0f + 1e-4f);
+    EXPECT_LE(half.uvs[k].x, 0.5f + 1e-5f);
+  }
+  img->SetFillAmount(0.0f);
+  EXPECT_TRUE(img->FilledShape(Vec2(0), Vec2(200, 100)).points.empty());
+
+  // A rect smaller than its borders: they shrink to meet in the middle.
+  img->fillMethod = FillMethod::None;
+  const UiImage::Shape small = img->FilledShape(Vec2(0), Vec2(30, 30));
+  EXPECT_NEAR(area(small), 900.0f, 0.5f);
+  for (const Vec2& p : small.points) {
+    EXPECT_GE(p.x, 0.0f);
+    EXPECT_LE(p.x, 30.0f);
+  }
+  // Radial fills draw the picture whole-stretched.
+  img->fillMethod = FillMethod::Radial360;
+  EXPECT_FALSE(img->FilledShape(Vec2(0), Vec2(200, 100)).triangles);
+}
+
 TEST(UiImageFill, AmountIsKeptWithinZeroAndOne) {
   Scene scene;
   auto* img = scene.CreateObject("img")->AddComponent<UiImage>();

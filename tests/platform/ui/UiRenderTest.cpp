@@ -136,6 +136,30 @@ TEST(UiRender, SpritesAreDrawnTheRightWayUp) {
   EXPECT_TRUE(Looks(f.At(75, 25), kWhite));
 }
 
+TEST(UiRender, SlicedPictureKeepsCornersAndStretchesTheMiddle) {
+  UiOffscreen ui(200, 200);
+  SceneObject* root = &MakeCanvas(*ui.scene, CanvasMode::ScreenPixels)->Object();
+  // 3 x 3 pixels: red corners, green edges, a blue middle.
+  std::vector<std::uint8_t> px;
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) {
+      const int edges = (x != 1) + (y != 1);
+      const Rgba8 c = edges == 2 ? kRed8 : edges == 1 ? kGreen8 : kBlue8;
+      px.insert(px.end(), {c.r, c.g, c.b, c.a});
+    }
+  UiImage* panel = MakeImage(root, {{0, 0}, {0, 0}, {0, 0}, {20, 30}, {120, 80}}, Rgba8{255, 255, 255, 255});
+  panel->SetSprite(Sprite::Whole(Texture::FromRgba8(3, 3, px, false, "nine")));
+  panel->sliced = true;
+  panel->border = Vec4(1, 1, 1, 1);
+  panel->borderScale = 10.0f;
+  const UiFrame f = ui.Draw();
+  // Corners 10 pixels square, at every corner.
+  for (auto [x, y] : {std::pair{25, 35}, {135, 35}, {25, 105}, {135, 105}}) EXPECT_TRUE(Looks(f.At(x, y), kRed)) << x << "," << y;
+  for (auto [x, y] : {std::pair{80, 35}, {80, 105}, {25, 70}, {135, 70}}) EXPECT_TRUE(Looks(f.At(x, y), kGreen)) << x << "," << y;
+  EXPECT_EQ(f.Count(30, 40, 130, 100, kBlue), 100 * 60);
+  EXPECT_EQ(f.Count(20, 30, 30, 40, kRed), 100);
+}
+
 TEST(UiRender, TextDrawsItsFillAndOutlineInsideItsRect) {
   SetUiFontDirectory(UiTestFontDirectory());
   UiOffscreen ui(400, 200);
