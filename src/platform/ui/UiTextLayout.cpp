@@ -35,9 +35,11 @@ std::vector<Line> Wrap(const Line& para, float maxWidth) {
   while (start < para.size()) {
     std::size_t end = start, lastBreak = start;
     bool broke = false;
+    float width = 0.0f;  // of para[start, i], grown glyph by glyph
     for (std::size_t i = start; i < para.size(); ++i) {
+      width += para[i].advance + (i > start ? para[i].kern : 0.0f);
       if (para[i].space) lastBreak = i;
-      if (!para[i].space && Width(para, start, i + 1) > maxWidth && lastBreak > start) {
+      if (!para[i].space && width > maxWidth && lastBreak > start) {
         end = lastBreak;
         broke = true;
         break;
