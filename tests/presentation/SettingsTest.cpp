@@ -1,0 +1,113 @@
+// The vibration setting: its stored key, the toggle and its picture, the panel, and
+// whether dig ticks vibrate.
+#include <gtest/gtest.h>
+
+#include "core/CoreTestGame.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiInput.h"
+#include "presentation/SettingManager.h"
+#include "presentation/VibrationManager.h"
+
+using coretest::TestGame;
+
+namespace {
+
+unearth::SettingManager& Settings() { return *unearth::SettingManager::Instance(); }
+
+bool ToggleShowsOn() {
+  auto* image = Settings().settingButton->GetComponent<platform::UiImage>();
+  return image->GetSprite() == Settings().vibrationOk;
+}
+
+}  // namespace
+
+struct StoredCase {
+  const char* name;
+  std::map<std::string, int> saved;
+  bool on;
+  int afterToggle;
+};
+
+class VibrationSetting : public ::testing::TestWithParam<StoredCase> {};
+
+TEST_P(VibrationSetting, ReadsTheStoreAndTogglesIt) {
+  const StoredCase c = GetParam();
+  TestGame g(c.saved);
+  auto& s = Settings();
+  EXPECT_EQ(s.vibraiotnEnable, c.on);
+  EXPECT_EQ(s.VibrationEnable_Local(), c.on);
+  EXPECT_EQ(ToggleShowsOn(), c.on);
+  s.VibrationReverse();
+  EXPECT_EQ(g.Prefs().Get("VibrationEnable", -1), c.afterToggle);
+  EXPECT_EQ(s.vibraiotnEnable, c.afterToggle == 1);
+  EXPECT_EQ(ToggleShowsOn(), c.afterToggle == 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VibrationSetting,
+                         ::testing::Values(StoredCase{"empty", {}, true, 0},
+                                           StoredCase{"on", {{"VibrationEnable", 1}}, true, 0},
+                                           StoredCase{"off", {{"VibrationEnable", 0}}, false, 1},
+                                           StoredCase{"two_is_off", {{"VibrationEnable", 2}}, false, 1},
+                                           StoredCase{"negative_is_off", {{"VibrationEnable", -1}}, false, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VibrationSetting, OffSurvivesARestartAndStopsVibrate) {
+  int stored = -1;
+  {
+    TestGame g;
+    Settings().VibrationReverse();
+    stored = g.Prefs().Get("VibrationEnable", -1);
+  }
+  ASSERT_EQ(stored, 0);
+  TestGame g({{"VibrationEnable", stored}});
+  EXPECT_FALSE(Settings().vibraiotnEnable);
+  EXPECT_FALSE(ToggleShowsOn());
+}
+
+TEST(VibrationSetting, VibrationCustomIsCountedAndTraced) {
+  TestGame g;
+  unearth::VibrationManager::Instance()->VibrationCustom(2);
+  EXPECT_EQ(g.App().VibrateCount(), 1);
+  EXPECT_EQ(g.App().VibrateTotalMs(), 2);
+  bool traced = false;
+  for (const auto& j : g.Trace()) traced = traced || (j["event"] == "vibrate" && j["ms"] == 2);
+  EXPECT_TRUE(traced);
+}
+
+TEST(SettingsPanel, OpensRedrawnFromTheStoreAndCloses) {
+  TestGame g;
+  auto& s = Settings();
+  EXPECT_FALSE(s.settingPanel->ActiveSelf());
+  // The store changes behind the manager's back; opening the panel reads it again.
+  g.Prefs().Set("VibrationEnable", 0);
+  s.EnterSettingUI();
+  EXPECT_TRUE(s.settingPanel->ActiveSelf());
+  EXPECT_FALSE(ToggleShowsOn());
+  EXPECT_TRUE(s.vibraiotnEnable);  // only VibrationReverse and the start read it
+  s.ExitSettingUI();
+  EXPECT_FALSE(s.settingPanel->ActiveSelf());
+}
+
+TEST(SettingsPanel, GearButtonOpensItAndTheToggleButtonToggles) {
+  TestGame g;
+  g.Frames(3);
+  auto tap = [&](const char* path) {
+    auto* rt = g.Scene().FindByPath(path)->GetComponent<platform::RectTransform>();
+    ASSERT_NE(rt, nullptr) << path;
+    const platform::Bounds r = rt->ScreenRect();
+    const platform::Vec2 p((r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f);
+    for (bool held : {true, true, false}) {
+      g.Scene().GetInput().BeginFrame(platform::PointerSample{held, p});
+      platform::ProcessUiInput(g.Scene());
+      g.Frame();
+    }
+  };
+  tap("MainCanvas/SettingsButton");
+  ASSERT_TRUE(Settings().settingPanel->ActiveSelf());
+  tap("SettingsCanvas/SettingPanel/VibrationToggle");
+  EXPECT_EQ(g.Prefs().Get("VibrationEnable", -1), 0);
+  EXPECT_FALSE(Settings().vibraiotnEnable);
+  tap("SettingsCanvas/SettingPanel/CloseButton");
+  EXPECT_FALSE(Settings().settingPanel->ActiveSelf());
+}
