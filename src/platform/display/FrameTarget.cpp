@@ -1,6 +1,10 @@
 #include "platform/display/FrameTarget.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 #include "platform/render/GlContext.h"
 
@@ -22,6 +26,11 @@ void FrameTarget::Release() {
 void FrameTarget::Create(Vec2i size) {
   Release();
   size_ = size;
+  if (samples_ > 0) {
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    samples_ = std::min(samples_, static_cast<int>(most));
+  }
   glGenFramebuffers(1, &drawFbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
   glGenRenderbuffers(1, &colorRb_);
@@ -49,6 +58,20 @@ void FrameTarget::Create(Vec2i size) {
     resolveFbo_ = drawFbo_;
   }
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+  const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  if (status == GL_FRAMEBUFFER_COMPLETE) return;
+  // Some drivers refuse multisampled buffers of some sizes: draw without rather than black.
+  if (samples_ > 0) {
+    samples_ = 0;
+    Create(size);
+    return;
+  }
+  Release();
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%04x", static_cast<unsigned>(status));
+  throw std::runtime_error("cannot make a " + std::to_string(size.x) + "x" + std::to_string(size.y) +
+                           " frame buffer (status " + hex + ")");
 }
 
 void FrameTarget::Bind(Vec2i size) {

@@ -17,11 +17,14 @@ class FrameTarget {
   FrameTarget(const FrameTarget&) = delete;
   FrameTarget& operator=(const FrameTarget&) = delete;
 
-  // Makes or resizes the buffers and binds the drawing framebuffer.
+  // Makes or resizes the buffers and binds the drawing framebuffer. Multisampling falls
+  // back to none where the driver refuses it; throws std::runtime_error when not even a
+  // plain target can be made.
   void Bind(Vec2i size);
   // Resolves multisampling; afterwards the resolved colour is the read framebuffer.
   void Resolve();
-  // Copies the resolved frame to the default framebuffer (a window's back buffer).
+  // Copies the resolved frame to the default framebuffer (a window's back buffer). ES 3.0
+  // cannot blit into a multisampled one: a browser context must be made without antialias.
   void BlitToDefault(Vec2i windowPixels);
   // RGBA8 rows from the top of the last resolved frame.
   bool Read(std::vector<std::uint8_t>& rgba, int& w, int& h);
@@ -32,7 +35,7 @@ class FrameTarget {
   void Release();
   void Create(Vec2i size);
 
-  int samples_ = 0;
+  int samples_ = 0;  // asked for, then what the driver gives
   Vec2i size_{0, 0};
   unsigned drawFbo_ = 0, colorRb_ = 0, depthRb_ = 0;
   unsigned resolveFbo_ = 0, resolveRb_ = 0;
