@@ -8,6 +8,9 @@
 //  - DigFrames: frames at 300 fps of a spinning block being dug: every sixth frame a ray
 //    and a sphere overlap pick the cubes around a spot, which get bodies and a push,
 //    shrink for half a second and are parked (inactive under a trash object).
+//  - Collapse: the clear show: half the cubes vanish (parked), the other half get a body,
+//    a random turn and an outward push at once; the time to convert them, and per step
+//    over the first second.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -259,6 +262,44 @@ void BM_DigFrames(benchmark::State& state) {
   ReportBudget(state, seconds);
 }
 BENCHMARK(BM_DigFrames)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+void BM_Collapse(benchmark::State& state) {
+  double convert = 0.0, stepping = 0.0, bodies = 0.0;
+  int steps = 0;
+  for (auto _ : state) {
+    Block block;
+    SceneObject* ground = block.scene->CreateObject("ground");
+    ground->SetPosition(Vec3(0, -4.0f, 0));
+    ground->AddComponent<BoxCollider>()->SetSize(Vec3(1000, 1, 1000));
+    SceneObject* trash = block.scene->CreateObject("trash");
+    Random rng;
+    rng.Seed(5);
+    auto t0 = std::chrono::steady_clock::now();
+    for (auto it = block.cubes.rbegin(); it != block.cubes.rend(); ++it) {
+      SceneObject* c = *it;
+      c->SetParent(trash, true);
+      if (rng.Range(0, 100) >= 50) {
+        c->SetActive(false);
+        continue;
+      }
+      auto* rb = c->AddComponent<Rigidbody>();
+      c->SetLocalRotation(math::Euler(static_cast<float>(rng.Range(0, 360)), static_cast<float>(rng.Range(0, 360)),
+                                      static_cast<float>(rng.Range(0, 360))));
+      rb->AddImpulse(c->Position() * rng.Range(1.0f, 2.4f));
+    }
+    block.Physics().SyncTransforms();
+    convert += SecondsSince(t0);
+    t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 60; ++i) block.Physics().Step(1.0f / 60.0f);
+    stepping += SecondsSince(t0);
+    steps += 60;
+    bodies = static_cast<double>(block.Physics().RigidbodyCount());
+  }
+  state.counters["convert_ms"] = convert / static_cast<double>(state.iterations()) * 1e3;
+  state.counters["step_ms"] = stepping / steps * 1e3;
+  state.counters["bodies"] = bodies;
+}
+BENCHMARK(BM_Collapse)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
