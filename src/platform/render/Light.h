@@ -30,8 +30,8 @@ class Light : public Component {
   // Colour times intensity, linear.
   Vec3 Radiance() const;
 
-  // Content fields: type ("directional", "spot", "point", "ambient"), color, intensity,
-  // range, spotAngle, shadows, groundColor.
+  // Content fields: lightType ("directional", "spot", "point", "ambient"), color,
+  // intensity, range, spotAngle, shadows, groundColor.
   void Load(FieldReader& r);
   void OnCreate() override;
   void OnDestroyed() override;

@@ -60,8 +60,9 @@ void Camera::Load(FieldReader& r) {
 }
 
 void Light::Load(FieldReader& r) {
-  if (r.Has("type"))
-    type = static_cast<LightType>(r.Enum("type", {"directional", "spot", "point", "ambient"}));
+  // Not "type": in content that key already names the component.
+  if (r.Has("lightType"))
+    type = static_cast<LightType>(r.Enum("lightType", {"directional", "spot", "point", "ambient"}));
   r.Opt("color", color);
   r.Opt("intensity", intensity);
   r.Opt("range", range);
