@@ -192,6 +192,7 @@ Impl::Impl(PhysicsWorld& o) : owner(o) {
   world->setGravity(ToBt(owner.gravity));
   // Statics sleep and we refresh what moved ourselves; otherwise every step touches all.
   world->setForceUpdateAllAabbs(false);
+  world->getSolverInfo().m_numIterations = owner.solverIterations;
   pairFilter = std::make_unique<PairFilter>(*this);
   world->getPairCache()->setOverlapFilterCallback(pairFilter.get());
 }
@@ -875,6 +876,7 @@ void Impl::WritePoses(bool stepped) {
 void Impl::Step(float dt) {
   if (released) return;
   if (ToBt(owner.gravity) != world->getGravity()) owner.SetGravity(owner.gravity);
+  world->getSolverInfo().m_numIterations = std::max(1, owner.solverIterations);
   int steps = 0;
   const float fixed = owner.fixedStep > 0.0f ? owner.fixedStep : 1.0f / 60.0f;
   if (dt > 0.0f && std::isfinite(dt)) {
