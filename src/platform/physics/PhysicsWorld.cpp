@@ -223,7 +223,6 @@ void Impl::Release() {
   dirty.clear();
   dirtyBodies.clear();
   bodiesInWorld = 0;
-  liveBodies = 0;
 }
 
 void Impl::Register(BoxCollider* c) {
@@ -313,7 +312,6 @@ void Impl::Register(Rigidbody* b) {
   rec.body->setUserIndex(-1);
   rec.body->setUserIndex2(kBodyTag);
   b->slot = slot;
-  ++liveBodies;
   for (auto& comp : b->Object().Components())
     if (auto* c = dynamic_cast<BoxCollider*>(comp.get());
         c && !c->IsDestroyed() && c->slot >= 0 && colliders[c->slot].body < 0) {
@@ -343,7 +341,6 @@ void Impl::Unregister(Rigidbody* b) {
   rec.rb = nullptr;
   rec.dirty = false;
   b->slot = -1;
-  --liveBodies;
   freeBodies.push_back(slot);
 }
 

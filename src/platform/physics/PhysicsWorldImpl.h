@@ -170,7 +170,6 @@ struct PhysicsWorld::Impl {
   std::uint64_t stepCount = 1;
   bool chunksMoved = false;
   std::size_t bodiesInWorld = 0;
-  std::size_t liveBodies = 0;
   float accumulator = 0.0f;
 
  private:
