@@ -53,6 +53,7 @@ Display& SharedDisplay() {
 struct CubeScene {
   Scene scene;
   Camera* camera = nullptr;
+  SceneObject* block = nullptr;
   std::vector<Mat4> models;
 
   explicit CubeScene(int n, bool shadows) {
@@ -73,7 +74,7 @@ struct CubeScene {
     auto soil = std::make_shared<Material>();
     soil->color = Vec4(0.69f, 0.48f, 0.29f, 1.0f);
     soil->useVertexColor = false;
-    SceneObject* block = scene.CreateObject("block");
+    block = scene.CreateObject("block");
     for (int i = 0; i < n; ++i) {
       const Vec3 p(i % side, (i / side) % side, i / (side * side));
       SceneObject* o = scene.CreateObject("cube", block);
@@ -173,6 +174,23 @@ void BM_Renderer(benchmark::State& state, bool shadows) {
 }
 
 void BM_RendererNoShadows(benchmark::State& state) { BM_Renderer(state, false); }
+
+// As the game's block does: it turns every frame, so every cube's world placement is
+// recomputed before it is drawn (with shadows, as the game draws it).
+void BM_RendererSpinningBlock(benchmark::State& state) {
+  Display& d = SharedDisplay();
+  CubeScene s(static_cast<int>(state.range(0)), true);
+  Renderer r;
+  float angle = 0.0f;
+  for (auto _ : state) {
+    angle += 1.5f;
+    s.block->SetLocalRotation(math::Euler(0.0f, angle, 0.0f));
+    d.BeginFrame();
+    r.Render(s.scene, d.DrawableSize());
+    glFinish();
+  }
+  state.counters["culled"] = r.LastStats().culled;
+}
 void BM_RendererShadows(benchmark::State& state) { BM_Renderer(state, true); }
 
 void BM_MinimalInstanced(benchmark::State& state) {
@@ -224,6 +242,7 @@ void BM_RendererOverMinimal(benchmark::State& state) {
 BENCHMARK(BM_RendererOverMinimal)->Arg(1000)->Arg(8000)->Arg(27000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MinimalInstanced)->Arg(1000)->Arg(8000)->Arg(27000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RendererNoShadows)->Arg(1000)->Arg(8000)->Arg(27000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RendererSpinningBlock)->Arg(8000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RendererShadows)->Arg(1000)->Arg(8000)->Arg(27000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
