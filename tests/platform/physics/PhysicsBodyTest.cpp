@@ -313,3 +313,51 @@ TEST_F(BodyTest, AnOffCentreColliderPutsTheBoxWhereTheObjectSaysAndRestsOnIt) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// A pile of cubes thrown at one another, as the clear show does; every pose after two
+// seconds.
+std::vector<Vec3> ThrowPile() {
+  Scene scene;
+  scene.Seed(3);
+  SceneObject* ground = scene.CreateObject("ground");
+  ground->SetPosition(Vec3(0, -0.5f, 0));
+  ground->AddComponent<BoxCollider>()->SetSize(Vec3(100, 1, 100));
+  SceneObject* block = scene.CreateObject("block");
+  std::vector<SceneObject*> cubes;
+  for (int i = 0; i < 64; ++i) {
+    SceneObject* c = scene.CreateObject("c", block);
+    c->SetLocalPosition(Vec3(i % 4, 1 + (i / 4) % 4, i / 16) * 0.3f);
+    c->AddComponent<BoxCollider>()->SetSize(Vec3(0.3f));
+    cubes.push_back(c);
+  }
+  for (int f = 0; f < 120; ++f) {
+    block->SetLocalRotation(math::Euler(0, 2.0f * static_cast<float>(f), 0));
+    if (f == 10)
+      for (auto* c : cubes) {
+        c->AddComponent<Rigidbody>();
+        c->SetLocalRotation(math::Euler(static_cast<float>(scene.Rng().Range(0, 360)), 0, 0));
+        c->GetComponent<Rigidbody>()->AddImpulse(c->Position() * scene.Rng().Range(1.0f, 2.4f));
+      }
+    scene.RunFrame(kDt);
+  }
+  std::vector<Vec3> out;
+  for (auto* c : cubes) out.push_back(c->Position());
+  return out;
+}
+
+TEST(PhysicsDeterminism, TheSameThrowEndsTheSameToTheBit) {
+  const auto a = ThrowPile();
+  const auto b = ThrowPile();
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << i;
+  // And the throw did something: the cubes spread out.
+  float spread = 0.0f;
+  for (const auto& p : a) spread = std::max(spread, glm::length(Vec3(p.x, 0, p.z)));
+  EXPECT_GT(spread, 1.5f);
+}
+
+}  // namespace
+}  // namespace physics_test
