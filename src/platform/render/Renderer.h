@@ -3,7 +3,8 @@
 // gradient), opaque mesh renderers (batched: every renderer sharing mesh, material and
 // shadow casting is one instanced draw, drawn again into the shadow map), world-space UI
 // canvases (with the scene's depth), transparent renderers back to front, particles,
-// screen-space UI. Renderers outside the camera's view are skipped (and cast no shadow).
+// screen-space UI. Renderers outside the camera's view are skipped (and cast no shadow);
+// transparent renderers cast none either.
 //
 // GL used, all within OpenGL ES 3.0 / WebGL 2: vertex array objects, instanced draws
 // with attribute divisors (no base instance: attribute offsets per batch), 32-bit
