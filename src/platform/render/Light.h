@@ -1,6 +1,8 @@
 // Lights of the scene. The renderer uses the first active directional light (with a
 // shadow map when `shadows` is on), up to four spot or point lights, and the first
-// active ambient light (sky colour above, ground colour below).
+// active ambient light (sky colour above, ground colour below). A scene with no
+// directional light at all gets a soft default sun without shadows, and one with no
+// ambient light a default sky; a directional light switched off gives no sun.
 #pragma once
 
 #include <vector>

@@ -380,8 +380,11 @@ void Renderer::Impl::Render(Scene& scene, Vec2i size) {
   Light* sun = nullptr;
   Light* ambient = nullptr;
   std::vector<Light*> spots;
+  bool sceneHasSun = false;  // active or not
   for (Light* l : Light::AllIn(scene)) {
-    if (l->IsDestroyed() || !l->Object().ActiveInHierarchy()) continue;
+    if (l->IsDestroyed()) continue;
+    if (l->type == LightType::Directional) sceneHasSun = true;
+    if (!l->Object().ActiveInHierarchy()) continue;
     if (l->type == LightType::Directional && !sun) sun = l;
     if (l->type == LightType::Ambient && !ambient) ambient = l;
     if ((l->type == LightType::Spot || l->type == LightType::Point) && spots.size() < 4) spots.push_back(l);
@@ -556,8 +559,19 @@ void Renderer::Impl::Render(Scene& scene, Vec2i size) {
     f.ambientSky = Vec3(0.50f, 0.52f, 0.60f);
     f.ambientGround = Vec3(0.30f, 0.27f, 0.30f);
   }
-  f.lightDir = sun ? glm::normalize(sun->Direction()) : Vec3(0, -1, 0);
-  f.lightColor = sun ? sun->Radiance() : Vec3(0.0f);
+  if (sun) {
+    f.lightDir = glm::normalize(sun->Direction());
+    f.lightColor = sun->Radiance();
+  } else if (!sceneHasSun) {
+    // A scene without any sun still reads as 3D: a soft one from the upper left front
+    // (top and left sides lit, the right in shade), no shadow.
+    f.lightDir = glm::normalize(Vec3(0.6f, -1.0f, 0.35f));
+    f.lightColor = Vec3(1.0f, 0.97f, 0.92f) * 0.75f;
+  } else {
+    // Its sun is switched off: only the sky and the spots light it.
+    f.lightDir = Vec3(0, -1, 0);
+    f.lightColor = Vec3(0.0f);
+  }
   f.spotCount = static_cast<int>(spots.size());
   for (std::size_t i = 0; i < 4; ++i) {
     f.spotPos[i] = Vec4(0.0f, 0.0f, 0.0f, 1.0f);

@@ -146,12 +146,34 @@ TEST(RendererPixelTest, FaceTowardTheLightIsBrighterThanTheFaceAway) {
   }
 }
 
+TEST(RendererPixelTest, WithoutAnySunFacesStillDifferAndASwitchedOffSunGivesNone) {
+  for (bool sunOff : {false, true}) {
+    OffscreenScene s;
+    // Seen from the front-right: the right side turns away from the default sun.
+    s.cameraObject->SetPosition(Vec3(3.0f, 3.0f, -4.0f));
+    s.cameraObject->SetRotation(math::LookRotation(-s.cameraObject->Position()));
+    s.AddCube(Vec3(0), Shaded(Rgba8{200, 200, 200, 255}, Shading::Toon), 2.0f);
+    if (sunOff) AddLight(s, LightType::Directional, Vec3(0), Vec3(0, -1, 0))->Object().SetActive(false);
+    const Frame f = s.Draw();
+    const Vec3 right = s.camera->WorldToScreenPoint(Vec3(1.0f, 0.0f, 0.0f));
+    const Vec3 front = s.camera->WorldToScreenPoint(Vec3(0.0f, 0.0f, -1.0f));
+    const float br = Brightness(f, static_cast<int>(right.x), 63 - static_cast<int>(right.y));
+    const float bf = Brightness(f, static_cast<int>(front.x), 63 - static_cast<int>(front.y));
+    if (sunOff)
+      EXPECT_NEAR(br, bf, 8.0f);  // the sky alone lights both sides alike
+    else
+      EXPECT_GT(bf, br + 40.0f);
+  }
+}
+
 TEST(RendererPixelTest, SpotLightBrightensInsideItsConeOnly) {
   for (Shading shading : {Shading::Lit, Shading::Toon}) {
     OffscreenScene s;
     // A wall facing the camera, the spot shining straight at its left half.
     s.AddCube(Vec3(0, 0, 1.0f), Shaded(Rgba8{200, 200, 200, 255}, shading), 1.0f)->Object().SetLocalScale(
         Vec3(8.0f, 8.0f, 0.2f));
+    // The sun is there but off: only the spot and the sky light the wall.
+    AddLight(s, LightType::Directional, Vec3(0), Vec3(0, -1, 0))->Object().SetActive(false);
     Light* spot = AddLight(s, LightType::Spot, Vec3(-1.2f, 0, -1.0f), Vec3(0, 0, 1));
     spot->spotAngle = 30.0f;
     spot->range = 10.0f;
