@@ -94,6 +94,13 @@ TEST_F(ContentCase, FieldsComeFromContent) {
   EXPECT_FLOAT_EQ(rb->mass, 2.5f);
   EXPECT_FALSE(rb->useGravity);
   EXPECT_EQ(Physics().RigidbodyCount(), 1u);
+  // A collider switched off in content is in no query until switched on.
+  SceneObject* off = Build(nlohmann::json::parse(R"([{"type": "BoxCollider", "enabled": false}])"));
+  off->SetPosition(Vec3(0, 0, 5));
+  EXPECT_FALSE(off->GetComponent<BoxCollider>()->Enabled());
+  EXPECT_FALSE(Physics().Raycast(Ray{Vec3(0.0f), Vec3(0, 0, 1)}));
+  off->GetComponent<BoxCollider>()->SetEnabled(true);
+  EXPECT_TRUE(Physics().Raycast(Ray{Vec3(0.0f), Vec3(0, 0, 1)}));
   // A content Rigidbody alone brings its collider.
   SceneObject* lone = Build(nlohmann::json::parse(R"([{"type": "Rigidbody"}])"));
   EXPECT_NE(lone->GetComponent<BoxCollider>(), nullptr);
@@ -111,6 +118,8 @@ TEST_F(ContentCase, BadFieldsNameTheFileAndTheField) {
       {R"([{"type": "BoxCollider", "isTrigger": 3}])", "/components/0/isTrigger"},
       {R"([{"type": "BoxCollider"}, {"type": "Rigidbody", "mass": 0}])", "/components/1/mass"},
       {R"([{"type": "Rigidbody", "useGravity": "yes"}])", "/components/0/useGravity"},
+      {R"([{"type": "BoxCollider", "center": [0, 1]}])", "/components/0/center"},
+      {R"([{"type": "BoxCollider", "enabled": "no"}])", "/components/0/enabled"},
   };
   for (const auto& c : cases) {
     try {
