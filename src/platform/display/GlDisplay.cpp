@@ -20,6 +20,11 @@ GlDisplay::GlDisplay(const Options& options) : options_(options), headlessSize_(
   if (options.headless) {
     // Must be chosen before the video subsystem starts; needs no display server.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  } else {
+#ifdef SDL_HINT_WINDOWS_DPI_AWARENESS
+    // Windows scales unaware windows up blurrily; ask for real pixels (a no-op elsewhere).
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+#endif
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     throw std::runtime_error(std::string("cannot start SDL video") +
