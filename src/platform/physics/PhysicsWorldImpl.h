@@ -7,7 +7,8 @@
 //    space, some five colliders wide); the compound follows the parent's world pose;
 //  - single: its own static collision object (top-level colliders);
 //  - body: the shape of the btRigidBody of the Rigidbody on the same object;
-//  - none: inactive object, disabled collider, or not yet placed.
+//  - none: inactive object, disabled collider, a placement that is not finite, or not
+//    yet placed.
 // Changes are queued (dirty slots) and applied by Sync, which every query and every step
 // calls first. Static objects are kept asleep and the world does not refresh sleeping
 // bounds, so only what moved costs work.
