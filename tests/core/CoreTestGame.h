@@ -44,23 +44,52 @@ inline fs::path Scratch() {
   return dir;
 }
 
-// A content folder whose scene.json is the real one changed by `edit`; every other
-// entry of the real content folder is linked or copied in, so the scene's references still resolve.
+nlohmann::json& ComponentJson(nlohmann::json& scene, const std::string& object, const std::string& type);
+
+// The game's own catalogue is large (thousands of cubes a stage); the core tests play a
+// one-record catalogue of a 7 x 7 x 7 block (tests/core/fixtures/stage), buried at the
+// block's middle.
+inline void UseFixtureStage(nlohmann::json& scene) {
+  const std::string soil = "corefixture/stage/soil.json";
+  const std::string object = "corefixture/stage/object.json";
+  auto& stages = ComponentJson(scene, "StageManager", "StageManager");
+  stages["allStageData"] = nlohmann::json::array({{{"stageName", "Fixture"},
+                                                  {"clearMent", "Fixture cleared"},
+                                                  {"smallStageTemplate", {object, object, object, object,
+                                                                          "corefixture/stage/boss.json"}},
+                                                  {"soilTemplate", {soil, soil, soil, soil}}}});
+  auto& stageOption = ComponentJson(scene, "Option", "Option")["stageOption"];
+  stageOption["normalRandomSpawnMin"] = {-0.1, 0.9, -0.1};
+  stageOption["normalRandomSpawnMax"] = {0.1, 1.1, 0.1};
+}
+
+// A content folder whose scene.json is the real one with the fixture stage, changed by
+// `edit`; every other entry of the real content folder is linked or copied in, so the
+// scene's references still resolve.
 inline fs::path EditedContent(const std::string& name, const std::function<void(nlohmann::json&)>& edit) {
   const fs::path dir = Scratch() / "content" / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
+  auto linkIn = [](const fs::path& from, const fs::path& to) {
+    // Hard links cost nothing and, unlike symbolic links, do not lead out of the folder.
+    std::error_code ec;
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+    if (ec) fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  };
   for (const auto& e : fs::directory_iterator(RealContent()))
-    if (e.path().filename() != "scene.json") {
-      // Hard links cost nothing and, unlike symbolic links, do not lead out of the folder.
-      std::error_code ec;
-      fs::copy(e.path(), dir / e.path().filename(), fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
-      if (ec) fs::copy(e.path(), dir / e.path().filename(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
+    if (e.path().filename() != "scene.json") linkIn(e.path(), dir / e.path().filename());
+  linkIn(fs::path(UNEARTH_SOURCE_DIR) / "tests" / "core" / "fixtures", dir / "corefixture");
   std::ifstream in(RealContent() / "scene.json");
   nlohmann::json scene = nlohmann::json::parse(in, nullptr, true, true);
+  UseFixtureStage(scene);
   edit(scene);
   std::ofstream(dir / "scene.json") << scene.dump(2);
+  return dir;
+}
+
+// The scene as the game has it, with the fixture stage; made once per test process.
+inline const fs::path& DefaultContent() {
+  static const fs::path dir = EditedContent("default", [](nlohmann::json&) {});
   return dir;
 }
 
@@ -90,7 +119,7 @@ struct StateChange {
 class TestGame {
  public:
   // `saved` is written to the store before the scene loads.
-  explicit TestGame(const std::map<std::string, int>& saved = {}, fs::path content = RealContent())
+  explicit TestGame(const std::map<std::string, int>& saved = {}, fs::path content = DefaultContent())
       : prefs_(platform::PrefsStore::OpenMemory()) {
     for (const auto& [k, v] : saved) prefs_.Set(k, v);
     app_.SetQuiet(true);

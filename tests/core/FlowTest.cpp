@@ -47,7 +47,12 @@ TEST(Flow, EmptyStoreWalksToTheStartButtonOnPinnedFrames) {
   EXPECT_EQ(g.EnteredAt("SpawnPerformancing"), 34);
   EXPECT_EQ(g.EnteredAt("SpawnPerformanceComplete"), 68);
   EXPECT_EQ(g.Gp(), GP::SpawnPerformanceComplete);
-  EXPECT_EQ(unearth::StageManager::Instance()->nowStageType, unearth::StageType::normalStage);
+  auto* stages = unearth::StageManager::Instance();
+  EXPECT_EQ(stages->nowStageType, unearth::StageType::normalStage);
+  // A real block was built and prepared on those frames.
+  ASSERT_TRUE(stages->nowInsted_SoilParent);
+  EXPECT_GT(stages->nowInsted_SoilParent->ChildCount(), 200u);
+  EXPECT_FALSE(stages->mustDigSoil.empty());
   // The first frame wrote nothing: the small stage was already 0.
   EXPECT_FALSE(g.Prefs().Has(kSmall));
   EXPECT_EQ(unearth::DataController::Instance()->RecentStageV2i(), platform::Vec2i(0, 0));

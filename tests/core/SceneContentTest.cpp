@@ -48,7 +48,7 @@ void DropButtonBindings(nlohmann::json& j) {
 }  // namespace
 
 TEST(SceneContent, RealSceneLoads) {
-  TestGame g;
+  TestGame g({}, coretest::RealContent());
   EXPECT_NE(g.Scene().MainCamera(), nullptr);
   EXPECT_TRUE(g.logs.empty()) << g.logs.front();
 }
