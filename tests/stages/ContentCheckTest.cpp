@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BadStageContent, ::testing::ValuesIn(Cases()),
                          [](const auto& i) { return std::string(i.param.name); });
 
 TEST(StageContent, TheRealCatalogueLoads) {
-  coretest::TestGame g;
+  coretest::TestGame g({}, coretest::RealContent());
   EXPECT_EQ(unearth::StageManager::Instance()->allStageData.size(), 4u);
 }
 
