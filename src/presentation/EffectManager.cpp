@@ -9,6 +9,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiImage.h"
 #include "presentation/ResolutionManager.h"
+#include "presentation/UiManager.h"
 #include "stages/StageManager.h"
 
 namespace unearth {
@@ -130,6 +131,10 @@ void EffectManager::SpawnBackLight() { StartSequence(SpawnBackLightCorou()); }
 Sequence EffectManager::SpawnBackLightCorou() {
   if (!backLightTemplate) co_return;
   Ref<SceneObject> light(backLightTemplate->Instantiate(GetScene()));
+  // `initialize` hands over to `main` in the same step, so a frame-by-frame look at the
+  // state would never see it: the screen switches are counted instead.
+  UiManager* ui = allSingleTone.uiManager.get();
+  const int stageAtStart = ui ? ui->InitializeCount() : 0;
   for (;;) {
     if (SceneObject* l = light.get()) {
       StageManager* stages = allSingleTone.stageManager.get();
@@ -137,7 +142,8 @@ Sequence EffectManager::SpawnBackLightCorou() {
         l->SetPosition(unit->Position() + Vec3(0.0f, -0.3f, 1.1f));
     }
     GameProgressionManager* flow = allSingleTone.gameProgressionManager.get();
-    if (flow && flow->nowGp == GP::initialize) {
+    const bool newStage = ui && ui->InitializeCount() != stageAtStart;
+    if ((flow && flow->nowGp == GP::initialize) || newStage) {
       if (SceneObject* l = light.get()) GetScene().Destroy(l);
       co_return;
     }

@@ -54,6 +54,7 @@ void UiManager::Load(FieldReader& r) {
 void UiManager::OnCreate() { allSingleTone = GetAllSingleTone::GetAllSingleTone_(); }
 
 void UiManager::UiChange(GP gp) {
+  if (gp == GP::initialize) ++initializeCount_;
   for (const auto& preset : presets)
     for (const auto& image : preset.uiImages) SetShown(image, false);
   SetShown(stageProUI.stageStackParent, false);

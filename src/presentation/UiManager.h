@@ -45,6 +45,13 @@ class UiManager : public Singleton<UiManager> {
   void StageUIRefresh();
   // Shows the saved crystal count.
   void CrystalRefresh();
+
+  // How many times the screen switched to `initialize`: lets effects that last until the
+  // next stage see that it began, though the state itself lasts no whole frame.
+  int InitializeCount() const { return initializeCount_; }
+
+ private:
+  int initializeCount_ = 0;
 };
 
 }  // namespace unearth

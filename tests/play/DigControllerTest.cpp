@@ -347,3 +347,23 @@ TEST(DigController, FilmFadesInOverOneSecond) {
   EXPECT_GE(film->Color().a, 250);
   EXPECT_EQ(film->Color().r, 255);
 }
+
+TEST(DigController, ResizedWindowMovesTheMarginsAndKeepsTheAimInside) {
+  TestGame g;
+  StartOnTestBlock(g);
+  auto& ctl = Controller();
+  const float m = ctl.IngameOption().aimControllMargin;
+  ctl.aim->SetAnchoredPosition(Vec2(700.0f, 1200.0f));
+  g.App().SetScreenSize(500, 900);
+  PointerFrame(g, false, Vec2(0.0f));
+  EXPECT_EQ(ctl.screenSize, Vec2(500.0f, 900.0f));
+  const Vec2 a = ctl.aim->AnchoredPosition();
+  EXPECT_GT(a.x, m);
+  EXPECT_LT(a.x, 500.0f - m);
+  EXPECT_GT(a.y, m);
+  EXPECT_LT(a.y, 900.0f - m);
+  // The new right margin holds the aim back.
+  PointerFrame(g, true, Vec2(100.0f, 100.0f));
+  PointerFrame(g, true, Vec2(100.0f + 300.0f, 100.0f));
+  EXPECT_LT(ctl.aim->AnchoredPosition().x, 500.0f - m);
+}
