@@ -1,0 +1,190 @@
+// The soil cubes' own work, on a 20x20x20 block of 0.3 cubes (8,000):
+//  - NeighbourRays: every cube's six 0.2 rays through MyPhysics (our query API), against
+//    bare Bullet rayTest on the same world; every inner ray must find its neighbour.
+//  - SupportCheck: one SoilsCategorize of the whole block (bottom layer foundation, all
+//    connected), against a flood fill over flat arrays of the same neighbour graph.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "core/Layers.h"
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/PhysicsWorldImpl.h"
+#include "soil/MyPhysics.h"
+#include "soil/SoilsManager.h"
+#include "stages/TrashBox.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr int kSide = 20;
+constexpr float kCube = 0.3f;
+
+int Index(int x, int y, int z) { return (x * kSide + y) * kSide + z; }
+
+struct Block {
+  std::unique_ptr<Scene> scene = std::make_unique<Scene>();
+  SceneObject* parent = nullptr;
+  unearth::SoilsManager* soils = nullptr;
+  std::vector<unearth::MyPhysics*> cubes;
+
+  Block() {
+    scene->App().SetQuiet(true);
+    scene->CreateObject("TrashBox")->AddComponent<unearth::TrashBox>();
+    soils = scene->CreateObject("SoilsManager")->AddComponent<unearth::SoilsManager>();
+    parent = scene->CreateObject("block");
+    cubes.resize(kSide * kSide * kSide);
+    for (int x = 0; x < kSide; ++x)
+      for (int y = 0; y < kSide; ++y)
+        for (int z = 0; z < kSide; ++z) {
+          SceneObject* c = scene->CreateObject("cube", parent);
+          c->SetPosition(Vec3(x - kSide / 2, y + 0.5f, z - kSide / 2) * kCube);
+          c->SetLayer(unearth::Layers::SOIL_LAYER);
+          c->AddComponent<BoxCollider>()->SetSize(Vec3(kCube));
+          cubes[static_cast<std::size_t>(Index(x, y, z))] = c->AddComponent<unearth::MyPhysics>();
+        }
+    scene->Physics().SyncTransforms();
+  }
+};
+
+double SecondsSince(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+const int kDirs[6][3] = {{0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {-1, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+
+int BareRays(Block& b) {
+  btCollisionWorld& world = *b.scene->Physics().GetImpl().world;
+  int hits = 0;
+  for (unearth::MyPhysics* p : b.cubes) {
+    const btVector3 from = ToBt(p->Object().Position());
+    for (const auto& d : kDirs) {
+      const btVector3 to = from + btVector3(d[0], d[1], d[2]) * 0.2f;
+      btCollisionWorld::ClosestRayResultCallback cb(from, to);
+      world.rayTest(from, to, cb);
+      if (cb.hasHit()) ++hits;
+    }
+  }
+  return hits;
+}
+
+// Inner rays that did not find the cube beside them.
+int WrongSlots(Block& b) {
+  int wrong = 0;
+  for (int x = 0; x < kSide; ++x)
+    for (int y = 0; y < kSide; ++y)
+      for (int z = 0; z < kSide; ++z) {
+        const auto& slots = b.cubes[static_cast<std::size_t>(Index(x, y, z))]->sixFacePhysics;
+        for (int i = 0; i < 6; ++i) {
+          const int nx = x + kDirs[i][0], ny = y + kDirs[i][1], nz = z + kDirs[i][2];
+          const bool inside = nx >= 0 && ny >= 0 && nz >= 0 && nx < kSide && ny < kSide && nz < kSide;
+          unearth::MyPhysics* expected = inside ? b.cubes[static_cast<std::size_t>(Index(nx, ny, nz))] : nullptr;
+          if (slots[static_cast<std::size_t>(i)].get() != expected) ++wrong;
+        }
+      }
+  return wrong;
+}
+
+void BM_NeighbourRays(benchmark::State& state) {
+  Block block;
+  double ours = 0.0, bare = 0.0;
+  int bareHits = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    for (unearth::MyPhysics* p : block.cubes) p->GetInfoThisCubeSoil();
+    ours += SecondsSince(t0);
+    t0 = std::chrono::steady_clock::now();
+    bareHits = BareRays(block);
+    bare += SecondsSince(t0);
+  }
+  const int wrong = WrongSlots(block);
+  if (wrong != 0) state.SkipWithError("an inner ray missed its neighbour");
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ours_ms"] = ours / n * 1e3;
+  state.counters["bare_ms"] = bare / n * 1e3;
+  state.counters["ratio"] = bare > 0 ? ours / bare : 0.0;
+  state.counters["bare_hits"] = bareHits;
+  state.counters["wrong_slots"] = wrong;
+}
+BENCHMARK(BM_NeighbourRays)->Unit(benchmark::kMillisecond);
+
+// The same graph as flat arrays: neighbour indexes (-1 none), broken and connected flags.
+struct FlatGraph {
+  std::vector<int> next;  // 6 per cube
+  std::vector<unsigned char> broken, connected;
+  std::vector<int> foundation, queue;
+  explicit FlatGraph(Block& b) {
+    const std::size_t n = b.cubes.size();
+    next.assign(n * 6, -1);
+    broken.assign(n, 0);
+    connected.assign(n, 0);
+    for (int x = 0; x < kSide; ++x)
+      for (int y = 0; y < kSide; ++y)
+        for (int z = 0; z < kSide; ++z)
+          for (int i = 0; i < 6; ++i) {
+            const int nx = x + kDirs[i][0], ny = y + kDirs[i][1], nz = z + kDirs[i][2];
+            if (nx >= 0 && ny >= 0 && nz >= 0 && nx < kSide && ny < kSide && nz < kSide)
+              next[static_cast<std::size_t>(Index(x, y, z) * 6 + i)] = Index(nx, ny, nz);
+          }
+    for (int x = 0; x < kSide; ++x)
+      for (int z = 0; z < kSide; ++z) foundation.push_back(Index(x, 0, z));
+  }
+  std::size_t Fill() {
+    std::fill(connected.begin(), connected.end(), 0);
+    queue.clear();
+    for (int f : foundation) {
+      if (broken[static_cast<std::size_t>(f)]) continue;
+      connected[static_cast<std::size_t>(f)] = 1;
+      queue.push_back(f);
+    }
+    for (std::size_t i = 0; i < queue.size(); ++i)
+      for (int k = 0; k < 6; ++k) {
+        const int m = next[static_cast<std::size_t>(queue[i] * 6 + k)];
+        if (m < 0 || broken[static_cast<std::size_t>(m)] || connected[static_cast<std::size_t>(m)]) continue;
+        connected[static_cast<std::size_t>(m)] = 1;
+        queue.push_back(m);
+      }
+    std::size_t floating = 0;
+    for (std::size_t i = 0; i < connected.size(); ++i) floating += !connected[i] && !broken[i];
+    return floating;
+  }
+};
+
+void BM_SupportCheck(benchmark::State& state) {
+  Block block;
+  for (unearth::MyPhysics* p : block.cubes) p->GetInfoThisCubeSoil();
+  for (int x = 0; x < kSide; ++x)
+    for (int z = 0; z < kSide; ++z) block.cubes[static_cast<std::size_t>(Index(x, 0, z))]->foundation = true;
+  block.soils->SoilsRegist(block.parent);
+  FlatGraph flat(block);
+  double ours = 0.0, bare = 0.0;
+  std::size_t floating = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    block.soils->SoilsCategorize();
+    ours += SecondsSince(t0);
+    t0 = std::chrono::steady_clock::now();
+    floating = flat.Fill();
+    benchmark::DoNotOptimize(floating);
+    bare += SecondsSince(t0);
+  }
+  std::size_t connected = 0;
+  for (unearth::MyPhysics* p : block.cubes) connected += p->connectFoundation;
+  if (connected != block.cubes.size() || floating != 0) state.SkipWithError("the block should be held whole");
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ours_us"] = ours / n * 1e6;
+  state.counters["flat_us"] = bare / n * 1e6;
+  state.counters["ratio"] = bare > 0 ? ours / bare : 0.0;
+  state.counters["cubes"] = static_cast<double>(block.soils->allSoils.size());
+}
+BENCHMARK(BM_SupportCheck)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
