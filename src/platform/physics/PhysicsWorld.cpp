@@ -25,6 +25,9 @@ constexpr float kBodyFriction = 0.5f;
 constexpr float kBodyRestitution = 0.3f;
 constexpr float kMinMass = 1e-3f;
 constexpr float kMinInertiaHalf = 0.01f;
+// A compound moving further than this between steps is teleported, not swept.
+constexpr float kTeleportDistance = 1.0f;
+constexpr float kTeleportAngle = 0.5f;  // radians
 // Queries longer than this are cut to the world's bounds.
 constexpr float kLongQuery = 1000.0f;
 
@@ -213,7 +216,7 @@ void Impl::Release() {
   }
   for (auto& g : groups)
     for (auto& c : g->chunks)
-      if (c->inWorld) world->removeCollisionObject(&c->object);
+      if (c->inWorld) world->removeRigidBody(&c->object);
   bodies.clear();
   groups.clear();
   groupByKey.clear();
@@ -519,7 +522,7 @@ Impl::Chunk* Impl::OpenChunk(Group* g, const ColliderRec& r, bool trigger) {
   c->cell = key;
   list.push_back(c.get());
   c->object.setCollisionShape(&c->shape);
-  c->object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+  c->object.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
   SetTriggerFlag(c->object, trigger);
   c->object.setUserPointer(c.get());
   c->object.setUserIndex(-1);
@@ -530,12 +533,23 @@ Impl::Chunk* Impl::OpenChunk(Group* g, const ColliderRec& r, bool trigger) {
   Chunk* raw = c.get();
   g->chunks.push_back(std::move(c));
   SetChunkPose(*raw, *g->Parent());
+  // Born in place: no velocity, nothing to wake.
+  raw->object.setInterpolationWorldTransform(raw->object.getWorldTransform());
+  raw->object.setActivationState(ISLAND_SLEEPING);
   return raw;
 }
 
 void Impl::SetChunkPose(Chunk& c, const SceneObject& parent) {
   if (!math::IsFinite(parent.Position()) || !math::IsFinite(parent.Rotation())) return;  // keep the last sound pose
-  c.object.setWorldTransform(btTransform(ToBt(parent.Rotation()), ToBt(parent.Position())));
+  const btTransform t(ToBt(parent.Rotation()), ToBt(parent.Position()));
+  c.object.setWorldTransform(t);
+  // The step turns the move since the last step into the compound's velocity, which
+  // carries resting bodies along. A jump is a teleport, not a blow.
+  const btTransform& last = c.object.getInterpolationWorldTransform();
+  if ((t.getOrigin() - last.getOrigin()).length2() > kTeleportDistance * kTeleportDistance ||
+      std::fabs(t.getRotation().angleShortestPath(last.getRotation())) > kTeleportAngle)
+    c.object.setInterpolationWorldTransform(t);
+  c.object.activate(true);
   c.movedStep = stepCount;
   chunksMoved = true;
   QueueChunk(&c);
@@ -746,7 +760,7 @@ void Impl::SyncChunks() {
   for (Chunk* c : dirtyChunks) {
     c->queued = false;
     if (c->shape.getNumChildShapes() == 0) {
-      if (c->inWorld) world->removeCollisionObject(&c->object);
+      if (c->inWorld) world->removeRigidBody(&c->object);
       c->inWorld = false;
       emptied = true;
       continue;
@@ -765,7 +779,7 @@ void Impl::SyncChunks() {
     if (!c->inWorld) {
       int group, mask;
       FilterFor(c->trigger, group, mask);
-      world->addCollisionObject(&c->object, group, mask);
+      world->addRigidBody(&c->object, group, mask);
       c->inWorld = true;
     } else {
       world->updateSingleAabb(&c->object);

@@ -4,7 +4,8 @@
 // Every BoxCollider owns one btBoxShape (user index = its slot) and sits in one place:
 //  - chunk: a child of a compound object shared by up to kChunkCapacity colliders with
 //    the same direct parent and trigger flag, near one another (a cell of the parent's
-//    space, some five colliders wide); the compound follows the parent's world pose;
+//    space, some five colliders wide); the compound is a kinematic body that follows the
+//    parent's world pose, so bodies resting on a turning block turn with it;
 //  - single: its own static collision object (top-level colliders);
 //  - body: the shape of the btRigidBody of the Rigidbody on the same object;
 //  - none: inactive object, disabled collider, a placement that is not finite, or not
@@ -61,7 +62,7 @@ struct PhysicsWorld::Impl {
     std::uint64_t movedStep = 0;  // the step before which the compound last moved
     std::uint64_t cell = 0;       // key in its group's cell map
     btCompoundShape shape{true, kChunkCapacity};
-    btCollisionObject object;
+    btRigidBody object{btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, nullptr)};
   };
 
   // The chunks of every collider under one direct parent.

@@ -361,3 +361,30 @@ TEST(PhysicsDeterminism, TheSameThrowEndsTheSameToTheBit) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+TEST_F(BodyTest, ABodyRestingOnATurningBlockTurnsWithIt) {
+  SceneObject* block = scene.CreateObject("block");
+  for (int x = -2; x <= 2; ++x)
+    for (int z = -2; z <= 2; ++z)
+      Box("deck", Vec3(x, 0, z), Vec3(1.0f), block);  // top face at y = 0.5
+  SceneObject* crate = Crate(Vec3(1.5f, 1.0f, 0));
+  Frames(60);
+  ASSERT_NEAR(crate->Position().y, 1.0f, 0.02f);
+  const float dt = 1.0f / 300.0f;
+  float angle = 0.0f;
+  for (int i = 0; i < 600; ++i) {  // two seconds at 45 degrees a second, drawn at 300 fps
+    angle += 45.0f * dt;
+    block->SetLocalRotation(math::Euler(0, angle, 0));
+    scene.RunFrame(dt);
+  }
+  const Vec3 expected = math::Euler(0, angle, 0) * Vec3(1.5f, 1.0f, 0);
+  EXPECT_LT(glm::length(crate->Position() - expected), 0.15f)
+      << crate->Position().x << "," << crate->Position().y << "," << crate->Position().z;
+  EXPECT_NEAR(crate->Position().y, 1.0f, 0.03f);
+}
+
+}  // namespace
+}  // namespace physics_test
