@@ -25,7 +25,9 @@ namespace {
 class RenderContentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::path(UNEARTH_BINARY_DIR) / "test-home" / "render-content";
+    // One folder per case: ctest runs cases side by side.
+    root_ = fs::path(UNEARTH_BINARY_DIR) / "test-home" / "render-content" /
+            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(root_);
     fs::create_directories(root_);
     registry_.RegisterPlatformTypes();
