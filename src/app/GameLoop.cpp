@@ -146,6 +146,15 @@ GameLoop::GameLoop(const Options& options) : s_(std::make_unique<State>(options)
     LoadGameScene(*s.scene, *s.content);
 
   if (s.display->HasGl()) s.renderer = std::make_unique<platform::Renderer>();
+  // Some systems hold the event loop while a window edge is dragged: lay out and redraw
+  // at the new size right away instead of stretching a stale frame.
+  s.display->SetResizeHandler([&s](platform::Vec2i drawable) {
+    s.app.SetScreenSize(drawable.x, drawable.y);
+    if (!s.renderer) return;
+    s.display->BeginFrame();
+    s.renderer->Render(*s.scene, drawable);
+    s.display->Present();
+  });
   if (!options.outDir.empty() && !options.screenshotFrames.empty()) fs::create_directories(options.outDir);
 }
 

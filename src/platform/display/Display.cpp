@@ -40,14 +40,6 @@ void Display::NotifyIfResized() {
   if (DrawableSize() != lastNotified_) NotifyIfResized();
 }
 
-Vec2 Display::WindowPointToPixels(const Vec2& p) const {
-  const Vec2i win = WindowSize();
-  const Vec2i px = DrawableSize();
-  const float sx = win.x > 0 ? static_cast<float>(px.x) / static_cast<float>(win.x) : 1.0f;
-  const float sy = win.y > 0 ? static_cast<float>(px.y) / static_cast<float>(win.y) : 1.0f;
-  return Vec2(p.x * sx, static_cast<float>(px.y) - p.y * sy);
-}
-
 bool Display::SaveScreenshot(const std::string& pngPath) {
   std::vector<std::uint8_t> rgba;
   int w = 0, h = 0;

@@ -49,9 +49,6 @@ class Display {
   // window also while the user drags its edge (some systems hold the event loop then),
   // so the frame loop can lay out and redraw at once.
   void SetResizeHandler(std::function<void(Vec2i drawableSize)> handler);
-  // A window point (logical units, from the top left, as mouse events give it) in
-  // drawable pixels from the bottom left, where screen points live.
-  Vec2 WindowPointToPixels(const Vec2& windowPoint) const;
 
  protected:
   // Calls the resize handler when the drawable size differs from the last one it saw.

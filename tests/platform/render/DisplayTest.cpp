@@ -105,17 +105,6 @@ TEST(DisplayTest, ResizeIsHeardAtOnceAndTheNextFrameHasTheNewSize) {
   EXPECT_TRUE(IsNear(f.At(20, 2), 20, 40, 200));
 }
 
-TEST(DisplayTest, WindowPointsBecomePixelsFromTheBottomLeft) {
-  Display::Options o;
-  o.width = 100;
-  o.height = 200;
-  o.headless = true;
-  o.render = false;
-  auto d = Display::Create(o);
-  EXPECT_EQ(d->WindowPointToPixels(Vec2(0, 0)), Vec2(0, 200));
-  EXPECT_EQ(d->WindowPointToPixels(Vec2(30, 150)), Vec2(30, 50));
-}
-
 TEST(TextureTest, PngLoadsWithoutAContextAndDrawsTheRightWayRound) {
   // 2 x 2: red, green on the top row; blue, white below.
   const std::uint8_t px[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
