@@ -111,3 +111,18 @@ TEST(SettingsPanel, GearButtonOpensItAndTheToggleButtonToggles) {
   tap("SettingsCanvas/SettingPanel/CloseButton");
   EXPECT_FALSE(Settings().settingPanel->ActiveSelf());
 }
+
+TEST(SettingsPanel, GearOverTheStartPanelOpensSettingsWithoutStartingPlay) {
+  TestGame g;
+  ASSERT_TRUE(g.RunUntil(unearth::GP::SpawnPerformanceComplete));
+  auto* rt = g.Scene().FindByPath("MainCanvas/SettingsButton")->GetComponent<platform::RectTransform>();
+  const platform::Bounds r = rt->ScreenRect();
+  const platform::Vec2 p((r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f);
+  for (bool held : {true, true, false}) {
+    g.Scene().GetInput().BeginFrame(platform::PointerSample{held, p});
+    platform::ProcessUiInput(g.Scene());
+    g.Frame();
+  }
+  EXPECT_TRUE(Settings().settingPanel->ActiveSelf());
+  EXPECT_EQ(g.Gp(), unearth::GP::SpawnPerformanceComplete);
+}
