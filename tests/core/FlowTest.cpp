@@ -6,6 +6,7 @@
 
 #include "CoreTestGame.h"
 #include "core/DataController.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
 #include "play/DigToolManager.h"
@@ -370,9 +371,10 @@ TEST(Flow, DigToolIsPlacedUnderTheAimPulledTowardTheCamera) {
 
   const platform::Vec2 aim = unearth::IngameControllManager::Instance()->aim->AnchoredPosition();
   const platform::Ray ray = camera->ScreenPointToRay(platform::Vec3(aim, 0.0f));
-  // The ray meets the top of the ground box, at y = 0.
-  ASSERT_LT(ray.direction.y, 0.0f);
-  const platform::Vec3 p = ray.origin + ray.direction * (-ray.origin.y / ray.direction.y);
+  // The first thing the ray meets: the block, or the ground around it.
+  const auto hit = g.Scene().Physics().Raycast(ray);
+  ASSERT_TRUE(hit);
+  const platform::Vec3 p = hit->point;
   const platform::Vec3 c = camera->Object().Position();
   EXPECT_NEAR(glm::distance(tool->Position(), p + (c - t) * 0.2f), 0.0f, 1e-3f);
 }

@@ -49,7 +49,8 @@ TEST(DigTool, StillAimSettlesOneSixthTowardTheCamera) {
 
 TEST(DigTool, AimOverNothingTakesTheOrigin) {
   ToolGame t;
-  // Straight up from the camera's view: nothing there, not even the ground.
+  // The top of the view with the ground taken away: nothing there.
+  t.g.Scene().FindByName("Ground")->SetActive(false);
   Controller().aim->SetAnchoredPosition(Vec2(360.0f, 1250.0f));
   ASSERT_EQ(t.AimHit(), Vec3(0.0f));
   t.g.Frames(90);
