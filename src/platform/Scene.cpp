@@ -27,6 +27,12 @@ Scene::~Scene() {
         }
       }
     }
+  // References may outlive the scene (a manager's cached instance, a test's handle):
+  // they must read as absent, never point into freed memory.
+  for (auto& o : objects_) {
+    o->anchor_->target = nullptr;
+    for (auto& c : o->components_) c->anchor_->target = nullptr;
+  }
   physics_->ReleaseAll();
   objects_.clear();
   physics_.reset();

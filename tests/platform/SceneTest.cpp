@@ -59,6 +59,21 @@ TEST(SceneObjectTest, DestroyedReferencesReadAbsentAndSubtreeGoesWithThem) {
   EXPECT_FALSE(rGrand);
 }
 
+TEST(SceneObjectTest, ReferencesOutlivingTheSceneReadAbsent) {
+  Ref<SceneObject> rObject;
+  Ref<Counter> rComp;
+  {
+    Scene scene;
+    SceneObject* o = scene.CreateObject("kept");
+    rObject = o;
+    rComp = o->AddComponent<Counter>();
+    ASSERT_TRUE(rObject && rComp);
+  }
+  EXPECT_FALSE(rObject);
+  EXPECT_FALSE(rComp);
+  EXPECT_EQ(rComp.get(), nullptr);
+}
+
 TEST(SceneObjectTest, ReparentKeepsWorldOrLocalPlacement) {
   Scene scene;
   SceneObject* a = scene.CreateObject("a");
