@@ -6,10 +6,9 @@
 namespace unearth {
 
 void LightManager::Load(FieldReader& r) {
-  // Nothing in the game reads the lights, and a Light's own "type" field cannot yet be
-  // given in content (it shares the component's "type" key), so both may be left out.
-  r.ComponentRef<Light>("directionaLight", directionaLight, false);
-  r.ComponentRef<Light>("spotLight", spotLight, false);
+  // Nothing in the game reads the lights; the scene names them so they are one place to tune.
+  r.ComponentRef<Light>("directionaLight", directionaLight);
+  r.ComponentRef<Light>("spotLight", spotLight);
 }
 
 }  // namespace unearth
