@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/SceneList.h"
 #include "platform/Math.h"
 
 namespace platform {
@@ -37,10 +38,10 @@ class Light : public Component {
   void Load(FieldReader& r);
   void OnCreate() override;
   void OnDestroyed() override;
-  static const std::vector<Light*>& AllIn(const Scene& scene);
+  static const std::vector<Light*>& AllIn(const Scene& scene) { return SceneList<Light>::In(scene); }
 
  private:
-  Scene* listedIn_ = nullptr;
+  SceneList<Light> listed_;
 };
 
 }  // namespace platform

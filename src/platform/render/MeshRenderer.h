@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/SceneList.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -38,11 +39,10 @@ class MeshRenderer : public Component, public LocalBoundsSource {
   void OnCreate() override;
   void OnDestroyed() override;
   // Every created, not yet destroyed renderer of a scene (what the renderer walks).
-  static const std::vector<MeshRenderer*>& AllIn(const Scene& scene);
+  static const std::vector<MeshRenderer*>& AllIn(const Scene& scene) { return SceneList<MeshRenderer>::In(scene); }
 
  private:
-  Scene* listedIn_ = nullptr;
-  std::size_t listIndex_ = 0;
+  SceneList<MeshRenderer> listed_;
 };
 
 }  // namespace platform

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
@@ -10,37 +9,15 @@
 namespace platform {
 
 namespace {
-std::unordered_map<const Scene*, std::vector<ParticlePlayer*>>& Lists() {
-  static std::unordered_map<const Scene*, std::vector<ParticlePlayer*>> lists;
-  return lists;
-}
 constexpr std::size_t kMaxParticles = 20000;  // per player; a runaway setting cannot eat memory
 }  // namespace
 
 void ParticlePlayer::OnCreate() {
-  if (!listedIn_) {
-    listedIn_ = &GetScene();
-    Lists()[listedIn_].push_back(this);
-  }
+  listed_.Join(GetScene(), this);
   if (playOnCreate) Play();
 }
 
-void ParticlePlayer::OnDestroyed() {
-  if (!listedIn_) return;
-  auto it = Lists().find(listedIn_);
-  if (it != Lists().end()) {
-    auto& v = it->second;
-    v.erase(std::remove(v.begin(), v.end(), this), v.end());
-    if (v.empty()) Lists().erase(it);
-  }
-  listedIn_ = nullptr;
-}
-
-const std::vector<ParticlePlayer*>& ParticlePlayer::AllIn(const Scene& scene) {
-  static const std::vector<ParticlePlayer*> none;
-  auto it = Lists().find(&scene);
-  return it == Lists().end() ? none : it->second;
-}
+void ParticlePlayer::OnDestroyed() { listed_.Leave(); }
 
 void ParticlePlayer::Play() {
   if (!seeded_) {

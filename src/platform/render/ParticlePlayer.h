@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/SceneList.h"
 #include "platform/Math.h"
 #include "platform/Random.h"
 
@@ -70,7 +71,7 @@ class ParticlePlayer : public Component {
   void OnCreate() override;
   void Tick() override;
   void OnDestroyed() override;
-  static const std::vector<ParticlePlayer*>& AllIn(const Scene& scene);
+  static const std::vector<ParticlePlayer*>& AllIn(const Scene& scene) { return SceneList<ParticlePlayer>::In(scene); }
 
  private:
   std::vector<Particle> particles_;
@@ -79,7 +80,7 @@ class ParticlePlayer : public Component {
   int burstsDone_ = 0;
   float sinceBurst_ = 0.0f;
   bool seeded_ = false;
-  Scene* listedIn_ = nullptr;
+  SceneList<ParticlePlayer> listed_;
 };
 
 }  // namespace platform
