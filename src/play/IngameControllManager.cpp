@@ -44,13 +44,31 @@ void IngameControllManager::OnCreate() {
 }
 
 void IngameControllManager::IngameControllManagerInitialize() {
-  if (RectTransform* a = aim.get()) a->SetAnchoredPosition(Vec2(aimInitialPos.x, aimInitialPos.y));
+  if (RectTransform* a = aim.get()) {
+    a->SetAnchoredPosition(Vec2(aimInitialPos.x, aimInitialPos.y));
+    a->Object().SetLocalScale(Vec3(1.0f));
+  }
   aimStartPos = aimInitialPos;
   mouseStartPos = Vec3(0.0f);
   mouseMovePos = Vec3(0.0f);
   mouseDirection = Vec3(0.0f);
   bossClearCount = 0;
   mouseFirstClickSetting = false;
+}
+
+void IngameControllManager::PunchAim() {
+  if (RectTransform* a = aim.get()) a->Object().SetLocalScale(Vec3(kAimPunchScale, kAimPunchScale, 1.0f));
+}
+
+void IngameControllManager::EaseAimPunch() {
+  RectTransform* a = aim.get();
+  if (!a) return;
+  SceneObject& o = a->Object();
+  const Vec3 s = o.LocalScale();
+  if (s.x == 1.0f && s.y == 1.0f) return;
+  // Per-frame smoothing, as everywhere; snapped once it is too small to see.
+  const float next = math::Lerp(s.x, 1.0f, 0.25f);
+  o.SetLocalScale(std::fabs(1.0f - next) < 0.002f ? Vec3(1.0f) : Vec3(next, next, 1.0f));
 }
 
 void IngameControllManager::FollowScreenSize() {
@@ -76,6 +94,7 @@ void IngameControllManager::FollowScreenSize() {
 
 void IngameControllManager::Tick() {
   FollowScreenSize();
+  EaseAimPunch();
   GameProgressionManager* flow = allSingleTone.gameProgressionManager.get();
   StageManager* stages = allSingleTone.stageManager.get();
   if (!flow || !stages || flow->nowGp != GP::ingame) return;
@@ -166,6 +185,7 @@ void IngameControllManager::DigTick(Vec3 c) {
   }
   lastDigCount_ = dug;
   totalDugCount_ += dug;
+  PunchAim();
   if (ParticlePlayer* dust = digDust.get()) {
     dust->Object().SetPosition(centre);
     dust->Emit(dust->count);

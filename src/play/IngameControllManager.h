@@ -91,6 +91,10 @@ class IngameControllManager : public Singleton<IngameControllManager> {
   void DigTick(Vec3 c);
   // A desktop window may be resized: the margins follow, and the aim stays inside them.
   void FollowScreenSize();
+  // The aim gives a little at each dig tick that hits soil and springs back.
+  void PunchAim();
+  void EaseAimPunch();
+  static constexpr float kAimPunchScale = 0.82f;
 
   int lastDigCount_ = 0;
   int totalDugCount_ = 0;

@@ -151,8 +151,12 @@ TEST(DigController, ADigBreaksTheCubesAroundTheHitAndParksThemLater) {
       EXPECT_EQ(j["cubes"], dug);
     }
 
-  // Dug cubes fly outward, shrink, and after the shrink end up parked in the trash box.
+  // The aim gives at the hit and springs back.
+  EXPECT_LT(ctl.aim->Object().LocalScale().x, 0.9f);
   for (int f = 0; f < 30; ++f) PointerFrame(g, false, finger);
+  EXPECT_EQ(ctl.aim->Object().LocalScale(), Vec3(1.0f));
+
+  // Dug cubes fly outward, shrink, and after the shrink end up parked in the trash box.
   for (SceneObject* c : b.cubes)
     if (Physics(c)->isBroken) {
       EXPECT_LT(c->LocalScale().x, 0.9f);
