@@ -39,7 +39,7 @@ Sequence DigToolManager::DigToolSpawnCorou() {
     digToolMoveStartPos = tool->Position();
     tool->SetRotation(math::Euler(digToolOption.digToolStartRotationEuler));
     if (IngameControllManager* ingame = allSingleTone.ingameControllManager.get())
-      tool->SetPosition(ingame->GetScreenRayPos(ingame->aimInitialPos));
+      tool->SetPosition(ingame->GetScreenRayPos(ingame->AimInitialScreenPos()));
     SetLayerTree(tool, Layers::IGNORE_RAY);
     lastGoodRotation_ = tool->Rotation();
   }

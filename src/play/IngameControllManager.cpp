@@ -43,12 +43,22 @@ void IngameControllManager::OnCreate() {
   if (allSingleTone.option) ingameOption = allSingleTone.option->ingameManagerOption;
 }
 
+Vec3 IngameControllManager::AimInitialScreenPos() const {
+  // Set for the 720 x 1280 design; a window of another size or a high-DPI screen puts
+  // the aim at the same place relative to the screen.
+  const AppServices& app = GetScene().App();
+  const float sx = app.ScreenWidth() > 0 ? static_cast<float>(app.ScreenWidth()) / kDesignWidth : 1.0f;
+  const float sy = app.ScreenHeight() > 0 ? static_cast<float>(app.ScreenHeight()) / kDesignHeight : 1.0f;
+  return Vec3(aimInitialPos.x * sx, aimInitialPos.y * sy, 0.0f);
+}
+
 void IngameControllManager::IngameControllManagerInitialize() {
+  const Vec3 start = AimInitialScreenPos();
   if (RectTransform* a = aim.get()) {
-    a->SetAnchoredPosition(Vec2(aimInitialPos.x, aimInitialPos.y));
+    a->SetAnchoredPosition(Vec2(start.x, start.y));
     a->Object().SetLocalScale(Vec3(1.0f));
   }
-  aimStartPos = aimInitialPos;
+  aimStartPos = start;
   mouseStartPos = Vec3(0.0f);
   mouseMovePos = Vec3(0.0f);
   mouseDirection = Vec3(0.0f);

@@ -66,6 +66,10 @@ class IngameControllManager : public Singleton<IngameControllManager> {
 
   // Puts the aim back at its initial place and forgets the press, for a new stage.
   void IngameControllManagerInitialize();
+  // aimInitialPos on this screen: the scene sets it for the 720 x 1280 design.
+  Vec3 AimInitialScreenPos() const;
+  static constexpr float kDesignWidth = 720.0f;
+  static constexpr float kDesignHeight = 1280.0f;
   bool IsClear();
   bool RandomPossibility(int rand);
   void DigSoil(SceneObject* m_Soil, bool addforce);

@@ -319,6 +319,12 @@ TEST(DigController, InitializePutsTheAimBackAndForgetsThePress) {
   EXPECT_FALSE(ctl.mouseFirstClickSetting);
   EXPECT_EQ(ctl.aim->AnchoredPosition(), Vec2(ctl.aimInitialPos.x, ctl.aimInitialPos.y));
   EXPECT_EQ(ctl.mouseDirection, Vec3(0.0f));
+  // On a screen of another size (a smaller window, a high-DPI one) the aim starts at the
+  // same place relative to the screen.
+  g.App().SetScreenSize(1440, 2560);
+  ctl.IngameControllManagerInitialize();
+  EXPECT_EQ(ctl.aim->AnchoredPosition(), Vec2(ctl.aimInitialPos.x * 2.0f, ctl.aimInitialPos.y * 2.0f));
+  EXPECT_EQ(ctl.aimStartPos, Vec3(ctl.aimInitialPos.x * 2.0f, ctl.aimInitialPos.y * 2.0f, 0.0f));
 }
 
 TEST(DigController, CollapseThrowsAboutHalfAndParksTheRest) {
