@@ -7,6 +7,8 @@ namespace unearth {
 
 void MyPhysics::Load(FieldReader&) {}
 
+void MyPhysics::OnDestroyed() { ++goneCount_; }
+
 SceneObject* MyPhysics::GetDirectionRayObject(SceneObject* target, Vec3 direction, float checkDistance) {
   const LayerMask everyLayerButIgnoreRay = kAllLayers & ~(1u << Layers::IGNORE_RAY);
   auto hit = target->GetScene().Physics().Raycast(Ray{target->Position(), direction}, checkDistance,
@@ -26,6 +28,7 @@ SixFaceObj MyPhysics::GetSixFaceObj(SceneObject* targetObj, float distance) {
 }
 
 void MyPhysics::GetInfoThisCubeSoil() {
+  ++recastCount_;
   sixFaceObj = GetSixFaceObj(&Object(), kNeighbourDistance);
   if (sixFaceObj.downObj && sixFaceObj.downObj->Layer() == Layers::PLANE_LAYER) sixFaceObj.downObj.reset();
   // The support check reads every filled slot as a soil cube. A ray that meets

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "core/GameTypes.h"
 #include "soil/SixFaceObj.h"
@@ -31,8 +32,17 @@ class MyPhysics : public Component {
   void GetInfoThisCubeSoil();
 
   void Load(FieldReader& r);
+  void OnDestroyed() override;
+
+  // Counts, over every scene, of records gone and of rays recast: the support check keeps
+  // plain pointers and flat neighbour arrays of a block and trusts them until one moves.
+  static std::uint64_t GoneCount() { return goneCount_; }
+  static std::uint64_t RecastCount() { return recastCount_; }
 
  private:
+  static inline std::uint64_t goneCount_ = 0;
+  static inline std::uint64_t recastCount_ = 0;
+
   SixFaceObj GetSixFaceObj(SceneObject* targetObj, float distance);
   SceneObject* GetDirectionRayObject(SceneObject* target, Vec3 direction, float checkDistance);
 };

@@ -1,5 +1,7 @@
 #include "soil/SoilsManager.h"
 
+#include <unordered_map>
+
 #include "core/EventTrace.h"
 #include "core/GP.h"
 #include "core/GameProgressionManager.h"
@@ -43,65 +45,194 @@ void SoilsManager::Tick() {
 void SoilsManager::SoilsRegist(SceneObject* soilsParent) {
   allSoils.clear();
   foundationSoils.clear();
-  allSoilsPhysics_.clear();
-  foundationPhysics_.clear();
-  if (!soilsParent || soilsParent->IsDestroyed()) return;
-  allSoils.reserve(soilsParent->ChildCount());
-  allSoilsPhysics_.reserve(soilsParent->ChildCount());
-  for (SceneObject* child : soilsParent->Children()) {
-    MyPhysics* p = child->GetComponent<MyPhysics>();
-    allSoils.emplace_back(child);
-    allSoilsPhysics_.emplace_back(p);
-    if (p && p->foundation) {
-      foundationSoils.emplace_back(child);
-      foundationPhysics_.emplace_back(p);
+  if (soilsParent && !soilsParent->IsDestroyed()) {
+    allSoils.reserve(soilsParent->ChildCount());
+    for (SceneObject* child : soilsParent->Children()) {
+      allSoils.emplace_back(child);
+      const MyPhysics* p = child->GetComponent<MyPhysics>();
+      if (p && p->foundation) foundationSoils.emplace_back(child);
     }
+  }
+  BuildGraph();
+}
+
+void SoilsManager::BuildGraph() {
+  rec_.clear();
+  refs_.clear();
+  objs_.clear();
+  next_.clear();
+  queue_.clear();
+  live_.assign(allSoils.size(), -1);
+  foundation_.assign(foundationSoils.size(), -1);
+  std::unordered_map<const MyPhysics*, std::int32_t> index;
+  index.reserve(allSoils.size() + allSoils.size() / 2);
+  auto node = [&](MyPhysics* p) {
+    auto [it, fresh] = index.emplace(p, static_cast<std::int32_t>(rec_.size()));
+    if (fresh) {
+      rec_.push_back(p);
+      refs_.emplace_back(p);
+      objs_.emplace_back(&p->Object());
+    }
+    return it->second;
+  };
+  auto recordOf = [](const Ref<SceneObject>& o) { return o ? o->GetComponent<MyPhysics>() : nullptr; };
+  for (std::size_t i = 0; i < allSoils.size(); ++i)
+    if (MyPhysics* p = recordOf(allSoils[i])) live_[i] = node(p);
+  registered_ = rec_.size();
+  for (std::size_t i = 0; i < foundationSoils.size(); ++i)
+    if (MyPhysics* p = recordOf(foundationSoils[i])) foundation_[i] = node(p);
+  // Rows of every node, and nodes for whatever the slots reach beyond the registered cubes.
+  next_.reserve(rec_.size() * 6);
+  for (std::size_t v = 0; v < rec_.size(); ++v)
+    for (std::size_t slot : kFacingOrder) {
+      MyPhysics* n = rec_[v]->sixFacePhysics[slot].get();
+      next_.push_back(n ? node(n) : -1);
+    }
+  state_.assign(rec_.size(), 0);
+  goneSeen_ = MyPhysics::GoneCount();
+  recastSeen_ = MyPhysics::RecastCount();
+}
+
+void SoilsManager::MarkConnected(int v) {
+  const auto n = static_cast<std::size_t>(v);
+  if (n < registered_ && !(state_[n] & kConnected)) ++connectedRegistered_;
+  state_[n] |= kConnected;
+  // Registered records are written once, at the end of the check; the others now.
+  if (n >= registered_) {
+    rec_[n]->connectFoundation = true;
+    rec_[n]->checkSpreadComplete = true;
   }
 }
 
-void SoilsManager::SoilsCategorize() {
-  connectSoils.clear();
-  connectQueue_.clear();
+void SoilsManager::Spread(int v) {
+  const std::int32_t* row = next_.data() + static_cast<std::size_t>(v) * 6;
+  for (int k = 0; k < 6; ++k) {
+    const std::int32_t m = row[k];
+    if (m < 0 || (state_[static_cast<std::size_t>(m)] & kReached)) continue;
+    MarkConnected(m);
+    queue_.push_back(m);
+  }
+}
 
-  // Broken cubes leave the list; the rest start the check unconnected. A cube that
-  // has been destroyed, or a child without a record, leaves too: nothing can be
-  // decided about it.
+int SoilsManager::IntactNeighbours(int v) const {
+  const std::int32_t* row = next_.data() + static_cast<std::size_t>(v) * 6;
+  int n = 0;
+  for (int k = 0; k < 6; ++k)
+    if (row[k] >= 0 && !(state_[static_cast<std::size_t>(row[k])] & kBlocked)) ++n;
+  return n;
+}
+
+void SoilsManager::SoilsCategorize() {
+  // Lists changed by hand, or rays cast again since the block was registered: the flat
+  // arrays no longer describe it.
+  if (live_.size() != allSoils.size() || foundation_.size() != foundationSoils.size() ||
+      recastSeen_ != MyPhysics::RecastCount())
+    BuildGraph();
+  // Once any record has gone, the plain pointers are checked through their references.
+  const bool anyGone = goneSeen_ != MyPhysics::GoneCount();
+  goneSeen_ = MyPhysics::GoneCount();
+
+  // Broken cubes leave the list; the rest start the check unconnected. A cube that has
+  // been destroyed, or a child without a record, leaves too: nothing can be decided
+  // about it. A cube that has left stays blocked.
   std::size_t kept = 0;
+  std::size_t writtenConnected = 0;
+  constexpr std::size_t kAhead = 16;  // records are scattered in memory: ask for them early
   for (std::size_t i = 0; i < allSoils.size(); ++i) {
-    MyPhysics* p = allSoilsPhysics_[i].get();
-    if (!p || !allSoils[i] || p->isBroken) continue;
-    p->connectFoundation = false;
-    p->checkSpreadComplete = false;
+    if (!anyGone && i + kAhead < live_.size() && live_[i + kAhead] >= 0)
+      if (const MyPhysics* ahead = rec_[static_cast<std::size_t>(live_[i + kAhead])])
+        __builtin_prefetch(&ahead->isBroken, 1);
+    const std::int32_t v = live_[i];
+    if (v < 0) continue;
+    const auto n = static_cast<std::size_t>(v);
+    MyPhysics* p = rec_[n];
+    if (anyGone && p && !refs_[n]) rec_[n] = p = nullptr;
+    if (!p || p->isBroken) {
+      state_[n] = kBlocked;
+      continue;
+    }
+    // Nothing reads the two flags before the check ends, so the record takes its last
+    // answer now, while it is in the cache, and is corrected at the end if that changed.
+    const bool last = (state_[n] & kConnected) != 0;
+    p->connectFoundation = last;
+    p->checkSpreadComplete = last;
+    state_[n] = last ? kWritten : 0;
+    writtenConnected += last;
     if (kept != i) {
       allSoils[kept] = std::move(allSoils[i]);
-      allSoilsPhysics_[kept] = std::move(allSoilsPhysics_[i]);
+      live_[kept] = v;
     }
     ++kept;
   }
   allSoils.resize(kept);
-  allSoilsPhysics_.resize(kept);
+  live_.resize(kept);
+  // Cubes only the slots reach keep their own flags; the check only reads them.
+  for (std::size_t n = registered_; n < rec_.size(); ++n) {
+    MyPhysics* p = refs_[n].get();
+    rec_[n] = p;
+    state_[n] = !p || p->isBroken ? kBlocked : p->connectFoundation ? kConnected : 0;
+  }
 
+  queue_.clear();
+  connectedRegistered_ = 0;
   int dropped = 0;
   for (std::size_t i = 0; i < foundationSoils.size(); ++i) {
-    MyPhysics* p = foundationPhysics_[i].get();
-    if (!p || p->isBroken) continue;
-    if (GetNearObjectNum(p) <= 1) {
+    const std::int32_t v = foundation_[i];
+    if (v < 0 || (state_[static_cast<std::size_t>(v)] & kBlocked)) continue;
+    if (IntactNeighbours(v) <= 1) {
       StartSequence(CustumDestroy(foundationSoils[i], kFallParkDelay));
+      state_[static_cast<std::size_t>(v)] |= kBlocked;
       ++dropped;
     }
-    p->connectFoundation = true;
-    Connect(*p);
+    MarkConnected(v);
+    Spread(v);
   }
 
   // The queue grows while it is walked: first in, first out, until nothing new is found.
-  for (std::size_t i = 0; i < connectQueue_.size(); ++i) Connect(*connectQueue_[i]);
-  connectQueue_.clear();
+  // Spread, written out over plain pointers: this loop is most of a check.
+  {
+    std::uint8_t* state = state_.data();
+    const std::int32_t* next = next_.data();
+    const auto registered = static_cast<std::int32_t>(registered_);
+    for (std::size_t i = 0; i < queue_.size(); ++i) {
+      const std::int32_t* row = next + static_cast<std::size_t>(queue_[i]) * 6;
+      for (int k = 0; k < 6; ++k) {
+        const std::int32_t m = row[k];
+        if (m < 0 || (state[m] & kReached)) continue;
+        if (m >= registered) {
+          MarkConnected(m);
+        } else {
+          state[m] |= kConnected;
+          ++connectedRegistered_;
+        }
+        queue_.push_back(m);
+      }
+    }
+  }
 
+  // Assigning a reference to the one already in its place costs nothing, so a check that
+  // finds the same order as the last one leaves the list as it is.
+  connectSoils.resize(queue_.size());
+  for (std::size_t k = 0; k < queue_.size(); ++k) connectSoils[k] = objs_[static_cast<std::size_t>(queue_[k])];
+
+  // Every cube held, and every record already says so: nothing left to do. (A registered
+  // cube that has left the list is blocked and never connected, so equal counts mean
+  // every entry is.)
+  const bool settled = connectedRegistered_ == allSoils.size() && writtenConnected == allSoils.size();
   Random& rng = GetScene().Rng();
   TrashBox* trash = allSingleTone.trashBox.get();
-  for (std::size_t i = 0; i < allSoils.size(); ++i) {
-    MyPhysics* p = allSoilsPhysics_[i].get();
-    if (!p || p->connectFoundation) continue;
+  for (std::size_t i = 0; !settled && i < allSoils.size(); ++i) {
+    const auto n = static_cast<std::size_t>(live_[i]);
+    const std::uint8_t st = state_[n];
+    const bool connected = (st & kConnected) != 0;
+    if (connected != ((st & kWritten) != 0)) {
+      // A fall or a parking that took a record with it (none does today) is caught here.
+      MyPhysics* p = goneSeen_ == MyPhysics::GoneCount() ? rec_[n] : refs_[n].get();
+      if (!p) continue;
+      p->connectFoundation = connected;
+      p->checkSpreadComplete = connected;
+    }
+    if (connected) continue;
     ++dropped;
     if (rng.Range(0, 100) < kFallPercent) {
       StartSequence(CustumDestroy(allSoils[i], kFallParkDelay));
@@ -109,7 +240,8 @@ void SoilsManager::SoilsCategorize() {
       trash->DripInTrashBox(allSoils[i].get());
     }
   }
-  EventTrace::Emit("support", {{"checked", allSoils.size()}, {"dropped", dropped}});
+  if (EventTrace::Enabled())
+    EventTrace::Emit("support", {{"checked", allSoils.size()}, {"dropped", dropped}});
 }
 
 void SoilsManager::Connect(MyPhysics& cube) {

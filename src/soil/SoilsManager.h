@@ -1,6 +1,8 @@
 // Finds and drops soil that is no longer joined, face to face, to a foundation cube.
 #pragma once
 
+#include <cstdint>
+
 #include "core/AllSingleTone.h"
 #include "core/GameTypes.h"
 #include "core/Singleton.h"
@@ -52,12 +54,38 @@ class SoilsManager : public Singleton<SoilsManager> {
   // CheckAndAddConnectFoundation on a cube whose record is at hand.
   void Connect(MyPhysics& cube);
 
-  // Records of allSoils and foundationSoils, entry for entry, so a check does not look
-  // them up on every cube.
-  std::vector<Ref<MyPhysics>> allSoilsPhysics_;
-  std::vector<Ref<MyPhysics>> foundationPhysics_;
-  // The records of connectSoils during a check (nothing is freed within one), emptied
-  // when the check ends.
+  // The block as flat arrays, built at SoilsRegist so a check walks indexes instead of
+  // records. Nodes [0, registered_) are the registered cubes; after them come the cubes
+  // that only the slots reach (cut out by the preparation, say), whose flags a check
+  // reads and writes in their records as it goes.
+  void BuildGraph();
+  // Marks a node connected (and an unregistered one's record at once).
+  void MarkConnected(int v);
+  // Connects and queues the node's neighbours that the spread has not reached.
+  void Spread(int v);
+  int IntactNeighbours(int v) const;
+
+  static constexpr std::uint8_t kBlocked = 1;    // gone or broken: passes nothing on
+  static constexpr std::uint8_t kConnected = 2;  // reached by this check's spread
+  // What the record's flags were set to at the start of the check: the last result,
+  // written while the record is at hand anyway; only the cubes whose answer changed are
+  // visited again at the end.
+  static constexpr std::uint8_t kWritten = 4;
+  static constexpr std::uint8_t kReached = kBlocked | kConnected;
+
+  std::vector<MyPhysics*> rec_;         // per node; trusted while no record has gone
+  std::vector<Ref<MyPhysics>> refs_;    // per node, to find which ones went
+  std::vector<Ref<SceneObject>> objs_;  // per node, what connectSoils lists
+  std::vector<std::int32_t> next_;      // 6 per node in GetFacingObject's order, -1 none
+  std::vector<std::uint8_t> state_;     // per node
+  std::vector<std::int32_t> live_;      // node of each allSoils entry (-1 no record)
+  std::vector<std::int32_t> foundation_;  // node of each foundationSoils entry (-1 none)
+  std::vector<std::int32_t> queue_;     // this check's connectSoils as nodes
+  std::size_t registered_ = 0;
+  std::size_t connectedRegistered_ = 0;  // registered nodes this check has connected
+  std::uint64_t goneSeen_ = 0;
+  std::uint64_t recastSeen_ = 0;
+  // The records of connectSoils during CheckAndAddConnectFoundation.
   std::vector<MyPhysics*> connectQueue_;
 };
 
