@@ -170,6 +170,36 @@ TEST(DigController, ADigBreaksTheCubesAroundTheHitAndParksThemLater) {
     }
 }
 
+TEST(DigController, DugCubeIsParkedOnceShrunkBelowAHundredthNotBefore) {
+  TestGame g;
+  TestBlock b = StartOnTestBlock(g);
+  const Vec2 finger(300.0f, 300.0f);
+  for (int f = 0; f < 5; ++f) PointerFrame(g, true, finger);
+  ASSERT_GT(Controller().LastDigCount(), 0);
+  SceneObject* cube = nullptr;
+  for (SceneObject* c : b.cubes)
+    if (Physics(c)->isBroken) cube = c;
+  ASSERT_NE(cube, nullptr);
+  const float start = 1.0f;  // test cubes are built at unit scale
+  SceneObject& trash = unearth::TrashBox::Instance()->Object();
+  int parkedAt = -1;
+  float scaleWhenParked = 0.0f;
+  for (int f = 1; f <= 600 && parkedAt < 0; ++f) {
+    PointerFrame(g, false, finger);
+    if (!cube->ActiveSelf()) {
+      parkedAt = f;
+      scaleWhenParked = cube->LocalScale().x;
+    }
+  }
+  ASSERT_GT(parkedAt, 0) << "never parked";
+  EXPECT_EQ(cube->Parent(), &trash);
+  EXPECT_LE(scaleWhenParked, 0.01f * start);
+  // Still visibly there a second after the dig; gone long before the ~6 s a full
+  // shrink would take, so its body stops costing physics time.
+  EXPECT_GT(parkedAt, 60);
+  EXPECT_LT(parkedAt, 240);
+}
+
 TEST(DigController, CubeThatAlreadyFellIsOnlyMarkedBroken) {
   TestGame g;
   TestBlock b = StartOnTestBlock(g);
