@@ -55,6 +55,7 @@ TEST(Registry, EveryHolderGetsAFullRecordWhateverTheCreationOrder) {
     });
     TestGame g({}, content);
     ExpectFull(GameProgressionManager::Instance()->allSingleTone, "GameProgressionManager");
+    ExpectFull(StageManager::Instance()->AllSingleToneRecord(), "StageManager");
     ExpectFull(IngameControllManager::Instance()->allSingleTone, "IngameControllManager");
     ExpectFull(DigToolManager::Instance()->allSingleTone, "DigToolManager");
     ExpectFull(UiManager::Instance()->allSingleTone, "UiManager");
