@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,8 +20,9 @@ struct RunResult {
   std::string output;  // stdout and stderr together
 };
 
-RunResult RunUnearth(const std::string& args) {
-  const std::string command = std::string("SDL_VIDEODRIVER=offscreen ") + UNEARTH_BINARY_DIR "/unearth " + args + " 2>&1";
+// `env` goes before the program (an `env` command line); by default the offscreen driver.
+RunResult RunUnearth(const std::string& args, const std::string& env = "SDL_VIDEODRIVER=offscreen") {
+  const std::string command = "env " + env + " " UNEARTH_BINARY_DIR "/unearth " + args + " 2>&1";
   RunResult result;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return result;
@@ -74,6 +76,75 @@ TEST(E2eHeadless, MissingContentFolderStopsWithItsName) {
   const RunResult r = RunUnearth("--headless --no-render --prefs-memory --frames 5 --content /nonexistent/unearth-content");
   EXPECT_NE(r.exitCode, 0);
   EXPECT_NE(r.output.find("/nonexistent/unearth-content"), std::string::npos) << r.output;
+}
+
+// Reads a PNG's width and height (the big-endian words of its IHDR chunk).
+bool PngSize(const std::string& png, int& width, int& height) {
+  if (png.size() < 24 || png.substr(1, 3) != "PNG") return false;
+  const auto word = [&](std::size_t at) {
+    return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+           (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+  };
+  width = word(16);
+  height = word(20);
+  return true;
+}
+
+TEST(E2eHeadless, HeadlessNeedsNoDisplayNorDriverFromTheEnvironment) {
+  // The game picks the offscreen driver itself: nothing in the environment says so.
+  const fs::path dir = FreshDir("no-display");
+  const std::string bare = "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
+  const RunResult quiet = RunUnearth("--headless --no-render --prefs-memory --frames 600", bare);
+  EXPECT_EQ(quiet.exitCode, 0) << quiet.output;
+  const RunResult drawn = RunUnearth("--headless --prefs-memory --fixed-dt 0.0166667 --size 90x160 --frames 4 "
+                                     "--screenshot-at 4 --out " + dir.string(), bare);
+  ASSERT_EQ(drawn.exitCode, 0) << drawn.output;
+  int w = 0, h = 0;
+  ASSERT_TRUE(PngSize(ReadFile(dir / "frame-000004.png"), w, h));
+  EXPECT_EQ(w, 90);
+  EXPECT_EQ(h, 160);
+}
+
+TEST(E2eHeadless, ContentFlagPicksAnotherFolder) {
+  // A copy of the game's content runs; the same copy with one bad field is refused,
+  // naming the file and the field, while the game's own content still runs.
+  const fs::path dir = FreshDir("other-content");
+  const fs::path copy = dir / "content";
+  fs::copy(fs::path(UNEARTH_SOURCE_DIR) / "content", copy, fs::copy_options::recursive);
+  const std::string run = "--headless --no-render --prefs-memory --fixed-dt 0.0166667 --frames 10 --content ";
+  const RunResult good = RunUnearth(run + copy.string());
+  EXPECT_EQ(good.exitCode, 0) << good.output;
+
+  std::string scene = ReadFile(copy / "scene.json");
+  const std::string key = "\"objects\": [";
+  const std::size_t at = scene.find(key);
+  ASSERT_NE(at, std::string::npos);
+  scene.insert(at + key.size(), R"({"name": "Broken", "layer": "deep"},)");
+  std::ofstream(copy / "scene.json", std::ios::binary | std::ios::trunc) << scene;
+  const RunResult bad = RunUnearth(run + copy.string());
+  EXPECT_NE(bad.exitCode, 0);
+  EXPECT_NE(bad.output.find("scene.json"), std::string::npos) << bad.output;
+  EXPECT_NE(bad.output.find("/objects/0/layer"), std::string::npos) << bad.output;
+
+  const RunResult own = RunUnearth("--headless --no-render --prefs-memory --fixed-dt 0.0166667 --frames 10");
+  EXPECT_EQ(own.exitCode, 0) << own.output;
+}
+
+TEST(E2eWindow, OpensAWindowOnAnXServerAndDrawsAtItsSize) {
+  // The windowed game on a virtual X server (xvfb), with SDL's X11 driver forced so a
+  // fallback to the offscreen driver cannot pass for a window.
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  const fs::path dir = FreshDir("window");
+  const std::string command = "xvfb-run -a -s '-screen 0 800x1400x24' env SDL_VIDEODRIVER=x11 " UNEARTH_BINARY_DIR
+                              "/unearth --demo-scene --prefs-memory --fixed-dt 0.0166667 --frames 20 "
+                              "--screenshot-at 20 --out " + dir.string() + " 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  int w = 0, h = 0;
+  ASSERT_TRUE(PngSize(ReadFile(dir / "frame-000020.png"), w, h));
+  EXPECT_EQ(w, 720);
+  EXPECT_EQ(h, 1280);
 }
 
 TEST(E2eHeadless, DemoSceneScreenshotIsWrittenAtFrameSize) {
