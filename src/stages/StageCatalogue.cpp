@@ -10,6 +10,10 @@
 #include "platform/content/FieldReader.h"
 #include "platform/content/ObjectTemplate.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/MeshRenderer.h"
+#include "core/Layers.h"
+#include "soil/MyPhysics.h"
 #include "stages/Resizing.h"
 #include "stages/SoilsParent.h"
 #include "stages/Stage.h"
@@ -105,6 +109,42 @@ void StageCatalogue::CheckRecord(platform::Content& content, const StageData& re
       if (!math::IsFinite(soils->stageCoordList[k]))
         fail(Index("soilTemplate", i),
              "the soil layout '" + t->File() + "' has a coordinate out of range at stageCoordList/" + std::to_string(k));
+  }
+}
+
+void StageCatalogue::CheckSoilCube(const FieldReader& r, const std::string& cubeField,
+                                   const std::string& distanceField, const platform::ObjectTemplate& cube,
+                                   float distance) {
+  ScratchScene scratch;
+  platform::Scene& scene = scratch.Get();
+  const Quat none(1, 0, 0, 0);
+  platform::SceneObject* centre = cube.InstantiateAt(scene, Vec3(0.0f), none);
+  const std::string name = "the soil cube '" + cube.File() + "'";
+  if (centre->Layer() != Layers::SOIL_LAYER)
+    r.Fail(cubeField, name + " is on layer " + std::to_string(centre->Layer()) + "; expected layer " +
+                          std::to_string(Layers::SOIL_LAYER) + " (SOIL_LAYER), the only one digging reaches");
+  if (!centre->GetComponent<MeshRenderer>()) r.Fail(cubeField, name + " has no MeshRenderer");
+  if (!centre->GetComponent<BoxCollider>())
+    r.Fail(cubeField, name + " has no BoxCollider (the neighbour rays and the dig find cubes by it)");
+
+  // A cube with its six neighbours, the rays cast from its centre as MyPhysics casts them.
+  const Vec3 directions[6] = {{0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {-1, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+  platform::SceneObject* neighbours[6];
+  for (int i = 0; i < 6; ++i) neighbours[i] = cube.InstantiateAt(scene, directions[i] * distance, none);
+  scene.Physics().SyncTransforms();
+  const LayerMask mask = kAllLayers & ~(1u << Layers::IGNORE_RAY);
+  const char* names[6] = {"down", "up", "back", "left", "forward", "right"};
+  for (int i = 0; i < 6; ++i) {
+    const auto hit = scene.Physics().Raycast(platform::Ray{Vec3(0.0f), directions[i]},
+                                             MyPhysics::kNeighbourDistance, mask);
+    if (hit && hit->object == neighbours[i]) continue;
+    char reach[64];
+    std::snprintf(reach, sizeof reach, "a %g ray from the centre of ", static_cast<double>(MyPhysics::kNeighbourDistance));
+    char away[64];
+    std::snprintf(away, sizeof away, " does not find the cube %g away ", static_cast<double>(distance));
+    r.Fail(distanceField, reach + name + away + names[i] +
+                              " (cubes must stand so close that a ray of that length reaches the next one's "
+                              "collider, and not overlap it: e.g. 0.3 cubes 0.3 apart)");
   }
 }
 

@@ -45,6 +45,15 @@ class StageCatalogue {
   // scratch scene, which also reads every component field.
   static void CheckRecord(platform::Content& content, const StageData& record, const std::string& file,
                           const std::string& path);
+
+  // Throws ContentError on `cubeField` or `distanceField` of `r` unless cubes of `cube`
+  // set `distance` apart can be played: each on the soil layer (only it is dug), with a
+  // renderer (the foundation test measures the drawn box) and a box collider, and the
+  // six neighbour rays of a cube in a block, cast as the game casts them, each finding
+  // the cube beside it. Without that no cube would hold another, and the whole block
+  // would fall at the first support check.
+  static void CheckSoilCube(const FieldReader& r, const std::string& cubeField, const std::string& distanceField,
+                            const platform::ObjectTemplate& cube, float distance);
 };
 
 }  // namespace unearth
