@@ -71,3 +71,24 @@ TEST(CameraTest, ProjectionFollowsTheScreenShape) {
   scene.App().SetScreenSize(0, 0);  // no screen yet: no division by zero
   EXPECT_TRUE(math::IsFinite(cam->ScreenPointToRay(Vec3(0, 0, 0)).direction));
 }
+
+TEST(CameraTest, MainCameraIsTheFirstActiveOneMarkedMain) {
+  Scene scene;
+  EXPECT_EQ(scene.MainCamera(), nullptr);
+  SceneObject* side = scene.CreateObject("side");
+  side->AddComponent<Camera>()->isMain = false;
+  EXPECT_EQ(scene.MainCamera(), nullptr);  // a camera not marked main is never the main one
+  SceneObject* parked = scene.CreateObject("parked");
+  SceneObject* first = scene.CreateObject("first", parked);
+  Camera* firstCam = first->AddComponent<Camera>();
+  SceneObject* second = scene.CreateObject("second");
+  Camera* secondCam = second->AddComponent<Camera>();
+  EXPECT_EQ(scene.MainCamera(), firstCam);
+  parked->SetActive(false);  // inactive through its parent
+  EXPECT_EQ(scene.MainCamera(), secondCam);
+  parked->SetActive(true);
+  scene.Destroy(first);  // gone at once, before the memory is freed
+  EXPECT_EQ(scene.MainCamera(), secondCam);
+  scene.Destroy(second);
+  EXPECT_EQ(scene.MainCamera(), nullptr);
+}
