@@ -1,6 +1,7 @@
 // Stage spawning and preparation on the fixture stage, through the real game flow.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 #include <string>
 
@@ -139,6 +140,45 @@ TEST(Spawn, BossStageBuildsFourPiecesAndTriggerSlots) {
   ASSERT_TRUE(s.nowStageBackground);
   EXPECT_EQ(s.nowStageBackground->Name(), "BossBackground");
   EXPECT_NEAR(s.nowStageBackground->Position().y, -0.6f, 1e-6f);
+}
+
+// A save the game never writes (a hand-edited or foreign one) may hold any coordinate:
+// the big stage wraps to a record, never a negative index, and a small stage outside 0..4
+// spawns small stage 0 of its record.
+TEST(Spawn, CoordinatesOutsideTheSavedRangeReadSoundly) {
+  TestGame g({}, stagetest::FixtureContent("spawn-odd-coordinates", [](nlohmann::json& scene) {
+    nlohmann::json row = stagetest::FixtureRecord();
+    row["stageName"] = "Row";
+    row["soilTemplate"] = {"fixtures/row.json", "fixtures/block.json", "fixtures/block.json", "fixtures/block.json"};
+    coretest::ComponentJson(scene, "StageManager", "StageManager")["allStageData"].push_back(row);
+  }));
+  ASSERT_TRUE(g.RunUntil(GP::SpawnPerformanceComplete));
+  StageManager& s = *StageManager::Instance();
+  ASSERT_EQ(s.allStageData.size(), 2u);
+  struct Case {
+    platform::Vec2i stage;
+    int cubes;
+    const char* view;
+  };
+  for (const Case c : {Case{{-1, -2}, 3, "city"}, Case{{-2, 7}, 125, "winter"}, Case{{INT_MIN, INT_MIN}, 125, "winter"},
+                       Case{{INT_MIN + 1, -1}, 3, "city"}, Case{{INT_MAX, 5}, 3, "city"}}) {
+    SCOPED_TRACE(std::to_string(c.stage.x) + ", " + std::to_string(c.stage.y));
+    const std::size_t before = g.Trace().size();
+    s.StageSpawn(c.stage);
+    nlohmann::json spawn;
+    for (int i = 0; i < 200 && spawn.is_null(); ++i) {
+      g.Frame();
+      const auto trace = g.Trace();
+      for (std::size_t k = before; k < trace.size(); ++k)
+        if (trace[k]["event"] == "spawn") spawn = trace[k];
+    }
+    ASSERT_FALSE(spawn.is_null());
+    EXPECT_EQ(spawn["kind"], "normalStage");
+    EXPECT_EQ(spawn["cubes"], c.cubes);
+    EXPECT_EQ(spawn["view"], c.view);
+    ASSERT_TRUE(s.nowInsted_SoilParent);
+    EXPECT_EQ(s.nowInsted_SoilParent->ChildCount(), static_cast<std::size_t>(c.cubes));
+  }
 }
 
 TEST(Prepare, CarvesTheObjectsRoomAndChoosesTheFoundation) {
