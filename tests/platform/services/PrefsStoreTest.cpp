@@ -335,3 +335,25 @@ TEST(PrefsStore, WhatIsNotAFileIsRefused) {
     EXPECT_EQ(dir.Listing(), (std::set<std::string>{"unearth.sqlite3"}));
   }
 }
+
+TEST(PrefsStore, UnreadableAndReadOnlySavesAreRefusedUntouched) {
+  // Permission bits do not stop root, so this case needs an ordinary user.
+  if (geteuid() == 0) GTEST_SKIP() << "running as root: permission bits cannot make a file unreadable";
+  struct Case {
+    mode_t mode;
+    const char* reason;
+  } cases[] = {{0200, "cannot read it"}, {0400, "cannot write it"}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = dir.File("unearth.sqlite3");
+    MakeSave(path);
+    const std::string before = ReadBytes(path);
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    const std::string message = Refusal(path);
+    EXPECT_NE(message.find("'" + path + "'"), std::string::npos) << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    EXPECT_TRUE(ReadBytes(path) == before) << "the file changed";
+    EXPECT_EQ(dir.Listing(), (std::set<std::string>{"unearth.sqlite3"}));
+  }
+}
