@@ -265,9 +265,16 @@ TEST(Flow, RequestingTheCurrentStateDoesNothing) {
   ASSERT_TRUE(g.RunUntil(GP::SpawnPerformanceComplete));
   const auto states = g.States().size();
   const auto sequences = g.Scene().GetScheduler().Count();
+  // The state's preset shows the aim; hidden here, it stays hidden unless the preset is
+  // switched again.
+  platform::RectTransform* aim = unearth::IngameControllManager::Instance()->aim.get();
+  ASSERT_NE(aim, nullptr);
+  ASSERT_TRUE(aim->Object().ActiveSelf());
+  aim->Object().SetActive(false);
   g.Flow().GameProgressionChange(GP::SpawnPerformanceComplete);
   EXPECT_EQ(g.States().size(), states);
   EXPECT_EQ(g.Scene().GetScheduler().Count(), sequences);
+  EXPECT_FALSE(aim->Object().ActiveSelf()) << "the screen preset was switched again";
 }
 
 TEST(Flow, BossClearLeadsToTheNextBigStage) {
