@@ -329,6 +329,23 @@ TEST(DigController, PressThatStartsOnAButtonDoesNotDig) {
   EXPECT_EQ(g.App().VibrateCount(), 1);
 }
 
+TEST(DigController, OpenSettingsPanelKeepsPressesFromDiggingBehindIt) {
+  TestGame g;
+  StartOnTestBlock(g);
+  auto* settings = unearth::SettingManager::Instance();
+  settings->EnterSettingUI();
+  const Vec2 start = Controller().aim->AnchoredPosition();
+  // A press on the panel's dimmed backdrop, over the block: neither aims nor digs.
+  for (int f = 0; f < 20; ++f) PointerFrame(g, true, Vec2(300.0f + static_cast<float>(f), 300.0f));
+  PointerFrame(g, false, Vec2(320.0f, 300.0f));
+  EXPECT_EQ(g.App().VibrateCount(), 0);
+  EXPECT_EQ(Controller().TotalDugCount(), 0);
+  EXPECT_EQ(Controller().aim->AnchoredPosition(), start);
+  settings->ExitSettingUI();
+  for (int f = 0; f < 5; ++f) PointerFrame(g, true, Vec2(300.0f, 300.0f));
+  EXPECT_EQ(g.App().VibrateCount(), 1);
+}
+
 TEST(DigController, VibrationOffStopsVibrateButNotDigging) {
   TestGame g({{"VibrationEnable", 0}});
   StartOnTestBlock(g);
