@@ -88,12 +88,13 @@ void RequireOne(platform::Scene& scene, const char* name, const std::string& fil
     if (!o->IsDestroyed())
       for (const auto& c : o->Components())
         if (!c->IsDestroyed() && dynamic_cast<T*>(c.get())) ++count;
+  const std::string article = std::string(name).find_first_of("AEIOU") == 0 ? "an " : "a ";
   if (count == 0)
     throw platform::ContentError(file, "/objects",
-                                 std::string("no object carries a ") + name + " (the game needs exactly one)");
+                                 "no object carries " + article + name + " (the game needs exactly one)");
   if (count > 1)
     throw platform::ContentError(file, "/objects",
-                                 std::to_string(count) + " objects carry a " + name + " (the game needs exactly one)");
+                                 std::to_string(count) + " objects carry " + article + name + " (the game needs exactly one)");
   if (!scene.FindFirstActive<T>())
     throw platform::ContentError(file, "/objects", std::string("the ") + name + " is on an inactive object");
 }
