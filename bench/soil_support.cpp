@@ -2,7 +2,8 @@
 //  - NeighbourRays: every cube's six 0.2 rays through MyPhysics (our query API), against
 //    bare Bullet rayTest on the same world; every inner ray must find its neighbour.
 //  - SupportCheck: one SoilsCategorize of the whole block (bottom layer foundation, all
-//    connected), against a flood fill over flat arrays of the same neighbour graph.
+//    connected), against a flood fill over flat arrays of the same neighbour graph;
+//    SupportCheckAfterDig the same with one more cube dug before each check.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -184,6 +185,47 @@ void BM_SupportCheck(benchmark::State& state) {
   state.counters["cubes"] = static_cast<double>(block.soils->allSoils.size());
 }
 BENCHMARK(BM_SupportCheck)->Unit(benchmark::kMicrosecond);
+
+// The same, but each check follows a dig: one more cube of the second layer broken, so
+// the spread meets the cubes in a new order (the block still holds whole).
+void BM_SupportCheckAfterDig(benchmark::State& state) {
+  Block block;
+  for (unearth::MyPhysics* p : block.cubes) p->GetInfoThisCubeSoil();
+  for (int x = 0; x < kSide; ++x)
+    for (int z = 0; z < kSide; ++z) block.cubes[static_cast<std::size_t>(Index(x, 0, z))]->foundation = true;
+  block.soils->SoilsRegist(block.parent);
+  block.soils->SoilsCategorize();
+  FlatGraph flat(block);
+  double ours = 0.0, bare = 0.0;
+  std::size_t floating = 0;
+  int dug = 0;
+  for (auto _ : state) {
+    // Every third cube of the layer, in turn, so the layer always holds.
+    const int cell = (dug * 3) % (kSide * kSide);
+    const int victim = Index(cell / kSide, 1, cell % kSide);
+    ++dug;
+    block.cubes[static_cast<std::size_t>(victim)]->isBroken = true;
+    flat.broken[static_cast<std::size_t>(victim)] = 1;
+    auto t0 = std::chrono::steady_clock::now();
+    block.soils->SoilsCategorize();
+    ours += SecondsSince(t0);
+    t0 = std::chrono::steady_clock::now();
+    floating = flat.Fill();
+    benchmark::DoNotOptimize(floating);
+    bare += SecondsSince(t0);
+  }
+  std::size_t connected = 0;
+  for (unearth::MyPhysics* p : block.cubes) connected += p->connectFoundation && !p->isBroken;
+  if (connected != block.cubes.size() - static_cast<std::size_t>(dug) || floating != 0)
+    state.SkipWithError("the block should be held whole");
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ours_us"] = ours / n * 1e6;
+  state.counters["flat_us"] = bare / n * 1e6;
+  state.counters["ratio"] = bare > 0 ? ours / bare : 0.0;
+  state.counters["queued"] = static_cast<double>(block.soils->connectSoils.size());
+}
+// Each iteration digs a new cube of the 400 in the layer; 130 stay below a third of it.
+BENCHMARK(BM_SupportCheckAfterDig)->Unit(benchmark::kMicrosecond)->Iterations(130);
 
 }  // namespace
 

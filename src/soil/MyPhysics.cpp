@@ -1,9 +1,88 @@
 #include "soil/MyPhysics.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "core/Layers.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace unearth {
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define UNEARTH_POOL_RECORDS 0  // the sanitizer must see every record's own allocation
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNEARTH_POOL_RECORDS 0
+#endif
+#endif
+#ifndef UNEARTH_POOL_RECORDS
+#define UNEARTH_POOL_RECORDS 1
+#endif
+
+// Fixed-size blocks for soil records, carved from chunks that are kept for reuse by the
+// next block. Scenes run on the main thread only, as does this.
+class RecordPool {
+ public:
+  static constexpr std::size_t kSlot =
+      (sizeof(MyPhysics) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+  static constexpr std::size_t kPerChunk = 1024;
+
+  void* Take() {
+    if (free_) {
+      Free* f = free_;
+      free_ = f->next;
+      return f;
+    }
+    if (used_ == kPerChunk || chunks_.empty()) {
+      chunks_.push_back(static_cast<unsigned char*>(::operator new(kSlot * kPerChunk)));
+      used_ = 0;
+    }
+    return chunks_.back() + kSlot * used_++;
+  }
+  void Give(void* p) {
+    Free* f = static_cast<Free*>(p);
+    f->next = free_;
+    free_ = f;
+  }
+
+ private:
+  struct Free {
+    Free* next;
+  };
+  std::vector<unsigned char*> chunks_;
+  std::size_t used_ = 0;
+  Free* free_ = nullptr;
+};
+
+#if UNEARTH_POOL_RECORDS
+// Never destroyed: records may be freed by scenes that outlive static destruction.
+RecordPool& Pool() {
+  static RecordPool* pool = new RecordPool();
+  return *pool;
+}
+#endif
+
+}  // namespace
+
+void* MyPhysics::operator new(std::size_t size) {
+#if UNEARTH_POOL_RECORDS
+  if (size == sizeof(MyPhysics)) return Pool().Take();
+#endif
+  return ::operator new(size);
+}
+
+void MyPhysics::operator delete(void* p, std::size_t size) {
+  if (!p) return;
+#if UNEARTH_POOL_RECORDS
+  if (size == sizeof(MyPhysics)) {
+    Pool().Give(p);
+    return;
+  }
+#endif
+  ::operator delete(p, size);
+}
 
 void MyPhysics::Load(FieldReader&) {}
 

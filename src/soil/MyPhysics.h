@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/GameTypes.h"
@@ -38,6 +39,11 @@ class MyPhysics : public Component {
   // plain pointers and flat neighbour arrays of a block and trusts them until one moves.
   static std::uint64_t GoneCount() { return goneCount_; }
   static std::uint64_t RecastCount() { return recastCount_; }
+
+  // Records live side by side in pooled blocks rather than among each cube's other parts,
+  // so a support check that reads every one of them streams through memory.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size);
 
  private:
   static inline std::uint64_t goneCount_ = 0;

@@ -1,5 +1,7 @@
 #include "soil/SoilsManager.h"
 
+#include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
 #include "core/EventTrace.h"
@@ -19,6 +21,54 @@ namespace {
 // Slot order of GetFacingObject: left, right, up, down, forward, back, as indexes into
 // MyPhysics::sixFacePhysics (down, up, back, left, forward, right).
 constexpr std::size_t kFacingOrder[6] = {3, 5, 1, 0, 4, 2};
+
+// Node states of the support check.
+constexpr std::uint8_t kBlocked = 1;    // gone or broken: passes nothing on
+constexpr std::uint8_t kConnected = 2;  // reached by this check's spread
+// What the record's flags were set to at the start of the check (the last answer,
+// written while the record is at hand anyway); only cubes whose answer changed are
+// visited again at the end.
+constexpr std::uint8_t kWritten = 4;
+constexpr std::uint8_t kReached = kBlocked | kConnected;
+
+// The spread over the flat arrays, on plain pointers: this is most of a check.
+struct Walk {
+  std::uint8_t* state;
+  const std::int32_t* next;
+  std::int32_t* queue;
+  MyPhysics* const* rec;
+  std::int32_t registered;
+  std::size_t tail = 0;
+  std::size_t connected = 0;  // registered nodes connected by this check
+
+  void Mark(std::int32_t v) {
+    if (state[v] & kConnected) return;
+    state[v] |= kConnected;
+    if (v < registered) {
+      ++connected;
+    } else {
+      // Not registered: its record is written now, as nobody writes it at the end.
+      rec[v]->connectFoundation = true;
+      rec[v]->checkSpreadComplete = true;
+    }
+  }
+  // Connects and queues the node's neighbours that the spread has not reached.
+  void From(std::int32_t v) {
+    const std::int32_t* row = next + static_cast<std::size_t>(v) * 6;
+    for (int k = 0; k < 6; ++k) {
+      const std::int32_t m = row[k];
+      if (m < 0 || (state[m] & kReached)) continue;
+      Mark(m);
+      queue[tail++] = m;
+    }
+  }
+  int Intact(std::int32_t v) const {
+    const std::int32_t* row = next + static_cast<std::size_t>(v) * 6;
+    int n = 0;
+    for (int k = 0; k < 6; ++k) n += row[k] >= 0 && !(state[row[k]] & kBlocked);
+    return n;
+  }
+};
 
 bool Intact(const Ref<MyPhysics>& p) {
   const MyPhysics* m = p.get();
@@ -61,7 +111,6 @@ void SoilsManager::BuildGraph() {
   refs_.clear();
   objs_.clear();
   next_.clear();
-  queue_.clear();
   live_.assign(allSoils.size(), -1);
   foundation_.assign(foundationSoils.size(), -1);
   std::unordered_map<const MyPhysics*, std::int32_t> index;
@@ -89,37 +138,12 @@ void SoilsManager::BuildGraph() {
       next_.push_back(n ? node(n) : -1);
     }
   state_.assign(rec_.size(), 0);
+  queue_.assign(rec_.size(), 0);
+  written_.assign(rec_.size(), 0);
+  pos_.assign(rec_.size(), -1);
+  writtenCount_ = 0;  // node numbers changed: connectSoils is written afresh
   goneSeen_ = MyPhysics::GoneCount();
   recastSeen_ = MyPhysics::RecastCount();
-}
-
-void SoilsManager::MarkConnected(int v) {
-  const auto n = static_cast<std::size_t>(v);
-  if (n < registered_ && !(state_[n] & kConnected)) ++connectedRegistered_;
-  state_[n] |= kConnected;
-  // Registered records are written once, at the end of the check; the others now.
-  if (n >= registered_) {
-    rec_[n]->connectFoundation = true;
-    rec_[n]->checkSpreadComplete = true;
-  }
-}
-
-void SoilsManager::Spread(int v) {
-  const std::int32_t* row = next_.data() + static_cast<std::size_t>(v) * 6;
-  for (int k = 0; k < 6; ++k) {
-    const std::int32_t m = row[k];
-    if (m < 0 || (state_[static_cast<std::size_t>(m)] & kReached)) continue;
-    MarkConnected(m);
-    queue_.push_back(m);
-  }
-}
-
-int SoilsManager::IntactNeighbours(int v) const {
-  const std::int32_t* row = next_.data() + static_cast<std::size_t>(v) * 6;
-  int n = 0;
-  for (int k = 0; k < 6; ++k)
-    if (row[k] >= 0 && !(state_[static_cast<std::size_t>(row[k])] & kBlocked)) ++n;
-  return n;
 }
 
 void SoilsManager::SoilsCategorize() {
@@ -132,35 +156,38 @@ void SoilsManager::SoilsCategorize() {
   const bool anyGone = goneSeen_ != MyPhysics::GoneCount();
   goneSeen_ = MyPhysics::GoneCount();
 
+  std::uint8_t* state = state_.data();
+  MyPhysics** rec = rec_.data();
+  std::int32_t* live = live_.data();
+
   // Broken cubes leave the list; the rest start the check unconnected. A cube that has
   // been destroyed, or a child without a record, leaves too: nothing can be decided
   // about it. A cube that has left stays blocked.
+  const std::size_t listed = allSoils.size();
   std::size_t kept = 0;
   std::size_t writtenConnected = 0;
-  constexpr std::size_t kAhead = 16;  // records are scattered in memory: ask for them early
-  for (std::size_t i = 0; i < allSoils.size(); ++i) {
-    if (!anyGone && i + kAhead < live_.size() && live_[i + kAhead] >= 0)
-      if (const MyPhysics* ahead = rec_[static_cast<std::size_t>(live_[i + kAhead])])
-        __builtin_prefetch(&ahead->isBroken, 1);
-    const std::int32_t v = live_[i];
+  constexpr std::size_t kAhead = 16;  // ask for the records a little ahead
+  for (std::size_t i = 0; i < listed; ++i) {
+    if (!anyGone && i + kAhead < listed && live[i + kAhead] >= 0)
+      if (const MyPhysics* ahead = rec[live[i + kAhead]]) __builtin_prefetch(&ahead->isBroken, 1);
+    const std::int32_t v = live[i];
     if (v < 0) continue;
-    const auto n = static_cast<std::size_t>(v);
-    MyPhysics* p = rec_[n];
-    if (anyGone && p && !refs_[n]) rec_[n] = p = nullptr;
+    MyPhysics* p = rec[v];
+    if (anyGone && p && !refs_[static_cast<std::size_t>(v)]) rec[v] = p = nullptr;
     if (!p || p->isBroken) {
-      state_[n] = kBlocked;
+      state[v] = kBlocked;
       continue;
     }
     // Nothing reads the two flags before the check ends, so the record takes its last
     // answer now, while it is in the cache, and is corrected at the end if that changed.
-    const bool last = (state_[n] & kConnected) != 0;
+    const bool last = (state[v] & kConnected) != 0;
     p->connectFoundation = last;
     p->checkSpreadComplete = last;
-    state_[n] = last ? kWritten : 0;
+    state[v] = last ? kWritten : 0;
     writtenConnected += last;
     if (kept != i) {
       allSoils[kept] = std::move(allSoils[i]);
-      live_[kept] = v;
+      live[kept] = v;
     }
     ++kept;
   }
@@ -169,65 +196,77 @@ void SoilsManager::SoilsCategorize() {
   // Cubes only the slots reach keep their own flags; the check only reads them.
   for (std::size_t n = registered_; n < rec_.size(); ++n) {
     MyPhysics* p = refs_[n].get();
-    rec_[n] = p;
-    state_[n] = !p || p->isBroken ? kBlocked : p->connectFoundation ? kConnected : 0;
+    rec[n] = p;
+    state[n] = !p || p->isBroken ? kBlocked : p->connectFoundation ? kConnected : 0;
   }
 
-  queue_.clear();
-  connectedRegistered_ = 0;
+  Walk walk{state, next_.data(), queue_.data(), rec, static_cast<std::int32_t>(registered_)};
   int dropped = 0;
   for (std::size_t i = 0; i < foundationSoils.size(); ++i) {
     const std::int32_t v = foundation_[i];
-    if (v < 0 || (state_[static_cast<std::size_t>(v)] & kBlocked)) continue;
-    if (IntactNeighbours(v) <= 1) {
+    if (v < 0 || (state[v] & kBlocked)) continue;
+    if (walk.Intact(v) <= 1) {
       StartSequence(CustumDestroy(foundationSoils[i], kFallParkDelay));
-      state_[static_cast<std::size_t>(v)] |= kBlocked;
+      state[v] |= kBlocked;
       ++dropped;
     }
-    MarkConnected(v);
-    Spread(v);
+    walk.Mark(v);
+    walk.From(v);
   }
-
   // The queue grows while it is walked: first in, first out, until nothing new is found.
-  // Spread, written out over plain pointers: this loop is most of a check.
-  {
-    std::uint8_t* state = state_.data();
-    const std::int32_t* next = next_.data();
-    const auto registered = static_cast<std::int32_t>(registered_);
-    for (std::size_t i = 0; i < queue_.size(); ++i) {
-      const std::int32_t* row = next + static_cast<std::size_t>(queue_[i]) * 6;
-      for (int k = 0; k < 6; ++k) {
-        const std::int32_t m = row[k];
-        if (m < 0 || (state[m] & kReached)) continue;
-        if (m >= registered) {
-          MarkConnected(m);
-        } else {
-          state[m] |= kConnected;
-          ++connectedRegistered_;
-        }
-        queue_.push_back(m);
-      }
-    }
-  }
+  for (std::size_t i = 0; i < walk.tail; ++i) walk.From(walk.queue[i]);
 
-  // Assigning a reference to the one already in its place costs nothing, so a check that
-  // finds the same order as the last one leaves the list as it is.
-  connectSoils.resize(queue_.size());
-  for (std::size_t k = 0; k < queue_.size(); ++k) connectSoils[k] = objs_[static_cast<std::size_t>(queue_[k])];
+  // connectSoils is this manager's own queue: between checks only
+  // CheckAndAddConnectFoundation adds to it. While it still holds what the last check
+  // left, it is brought up to date by moving its references, which, unlike copying them,
+  // costs no trip to each cube's reference count.
+  const std::size_t queued = walk.tail;
+  const bool same = !connectSoilsTouched_ && connectSoils.size() == writtenCount_ &&
+                    connectSoils.data() == writtenData_;
+  if (same) {
+    std::size_t d = 0;
+    const std::size_t common = std::min(writtenCount_, queued);
+    while (d < common && written_[d] == queue_[d]) ++d;
+    if (d < queued || d < writtenCount_) {
+      std::int32_t* pos = pos_.data();
+      for (std::size_t k = d; k < writtenCount_; ++k) pos[written_[k]] = static_cast<std::int32_t>(k - d);
+      spare_.assign(std::make_move_iterator(connectSoils.begin() + static_cast<std::ptrdiff_t>(d)),
+                    std::make_move_iterator(connectSoils.end()));
+      connectSoils.resize(d);
+      for (std::size_t k = d; k < queued; ++k) {
+        const std::int32_t v = queue_[k];
+        if (pos[v] >= 0) {
+          connectSoils.push_back(std::move(spare_[static_cast<std::size_t>(pos[v])]));
+        } else {
+          connectSoils.push_back(objs_[static_cast<std::size_t>(v)]);
+        }
+      }
+      for (std::size_t k = d; k < writtenCount_; ++k) pos[written_[k]] = -1;
+      spare_.clear();
+    }
+  } else {
+    connectSoils.resize(queued);
+    for (std::size_t k = 0; k < queued; ++k) connectSoils[k] = objs_[static_cast<std::size_t>(queue_[k])];
+  }
+  written_.swap(queue_);
+  writtenCount_ = queued;
+  writtenData_ = connectSoils.data();
+  connectSoilsTouched_ = false;
 
   // Every cube held, and every record already says so: nothing left to do. (A registered
   // cube that has left the list is blocked and never connected, so equal counts mean
   // every entry is.)
-  const bool settled = connectedRegistered_ == allSoils.size() && writtenConnected == allSoils.size();
+  const bool settled = walk.connected == kept && writtenConnected == kept;
   Random& rng = GetScene().Rng();
   TrashBox* trash = allSingleTone.trashBox.get();
-  for (std::size_t i = 0; !settled && i < allSoils.size(); ++i) {
-    const auto n = static_cast<std::size_t>(live_[i]);
-    const std::uint8_t st = state_[n];
+  for (std::size_t i = 0; !settled && i < kept; ++i) {
+    const std::int32_t v = live_[i];
+    const std::uint8_t st = state_[static_cast<std::size_t>(v)];
     const bool connected = (st & kConnected) != 0;
     if (connected != ((st & kWritten) != 0)) {
       // A fall or a parking that took a record with it (none does today) is caught here.
-      MyPhysics* p = goneSeen_ == MyPhysics::GoneCount() ? rec_[n] : refs_[n].get();
+      MyPhysics* p = goneSeen_ == MyPhysics::GoneCount() ? rec_[static_cast<std::size_t>(v)]
+                                                         : refs_[static_cast<std::size_t>(v)].get();
       if (!p) continue;
       p->connectFoundation = connected;
       p->checkSpreadComplete = connected;
@@ -259,6 +298,7 @@ void SoilsManager::Connect(MyPhysics& cube) {
 
 void SoilsManager::CheckAndAddConnectFoundation(SceneObject* foundationOrConnectFoundation) {
   if (!foundationOrConnectFoundation || foundationOrConnectFoundation->IsDestroyed()) return;
+  connectSoilsTouched_ = true;
   if (MyPhysics* p = foundationOrConnectFoundation->GetComponent<MyPhysics>()) Connect(*p);
   // Outside a check nobody walks the queue; keep no records past this call.
   connectQueue_.clear();

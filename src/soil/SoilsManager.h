@@ -59,19 +59,6 @@ class SoilsManager : public Singleton<SoilsManager> {
   // that only the slots reach (cut out by the preparation, say), whose flags a check
   // reads and writes in their records as it goes.
   void BuildGraph();
-  // Marks a node connected (and an unregistered one's record at once).
-  void MarkConnected(int v);
-  // Connects and queues the node's neighbours that the spread has not reached.
-  void Spread(int v);
-  int IntactNeighbours(int v) const;
-
-  static constexpr std::uint8_t kBlocked = 1;    // gone or broken: passes nothing on
-  static constexpr std::uint8_t kConnected = 2;  // reached by this check's spread
-  // What the record's flags were set to at the start of the check: the last result,
-  // written while the record is at hand anyway; only the cubes whose answer changed are
-  // visited again at the end.
-  static constexpr std::uint8_t kWritten = 4;
-  static constexpr std::uint8_t kReached = kBlocked | kConnected;
 
   std::vector<MyPhysics*> rec_;         // per node; trusted while no record has gone
   std::vector<Ref<MyPhysics>> refs_;    // per node, to find which ones went
@@ -80,9 +67,16 @@ class SoilsManager : public Singleton<SoilsManager> {
   std::vector<std::uint8_t> state_;     // per node
   std::vector<std::int32_t> live_;      // node of each allSoils entry (-1 no record)
   std::vector<std::int32_t> foundation_;  // node of each foundationSoils entry (-1 none)
-  std::vector<std::int32_t> queue_;     // this check's connectSoils as nodes
+  // This check's connectSoils as nodes, and what connectSoils holds from the last one;
+  // a node enters a check's queue at most once, so each holds one entry per node.
+  std::vector<std::int32_t> queue_;
+  std::vector<std::int32_t> written_;
+  std::size_t writtenCount_ = 0;
+  std::vector<std::int32_t> pos_;        // per node, -1; a place in spare_ while rewriting
+  std::vector<Ref<SceneObject>> spare_;  // the old tail of connectSoils while rewriting
+  const Ref<SceneObject>* writtenData_ = nullptr;
+  bool connectSoilsTouched_ = false;
   std::size_t registered_ = 0;
-  std::size_t connectedRegistered_ = 0;  // registered nodes this check has connected
   std::uint64_t goneSeen_ = 0;
   std::uint64_t recastSeen_ = 0;
   // The records of connectSoils during CheckAndAddConnectFoundation.
