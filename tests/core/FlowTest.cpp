@@ -12,6 +12,7 @@
 #include "play/DigToolManager.h"
 #include "play/IngameControllManager.h"
 #include "platform/ui/UiImage.h"
+#include "presentation/CompliementManager.h"
 #include "presentation/EffectManager.h"
 #include "presentation/UiManager.h"
 #include "stages/Rotate.h"
@@ -194,8 +195,14 @@ TEST(Flow, NextStageButtonWorksOnlyAfterTheClear) {
     }
     auto* ui = unearth::UiManager::Instance();
     ui->nextStageButton->SetActive(true);
+    ui->smallResult->SetActive(true);
+    auto* compliments = unearth::CompliementManager::Instance();
+    compliments->nowComlimentImage = g.Scene().CreateObject("compliment picture");
+    const platform::Ref<platform::SceneObject> picture = compliments->nowComlimentImage;
     g.Flow().OnClickedGoInitializeButton();
     EXPECT_EQ(ui->nextStageButton->ActiveSelf(), !c.accepted);
+    EXPECT_EQ(ui->smallResult->ActiveSelf(), !c.accepted);
+    EXPECT_EQ(static_cast<bool>(picture), !c.accepted) << "the compliment picture goes with an accepted press";
     const auto before = g.States().size();
     g.Frames(40);  // the fade to black lasts 30 frames
     const auto states = g.States();
