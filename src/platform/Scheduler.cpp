@@ -146,16 +146,23 @@ void Scheduler::ResumeDue(FramePhase phase) {
 
 bool SequenceRef::Running() const { return scheduler_ && scheduler_->Running(id_); }
 
-void SequenceRef::await_suspend(Sequence::Handle waiter) const {
+bool SequenceRef::await_suspend(Sequence::Handle waiter) const {
+  // A step that destroyed its owner stops here, even if there is nothing to wait for.
+  Scheduler* s = waiter.promise().scheduler;
+  if (s && s->Cancelled(waiter.promise().id)) return true;
+  if (!Running()) return false;
   scheduler_->WaitFor(waiter.promise().id, id_);
+  return true;
 }
 
 bool Sequence::Awaiter::await_suspend(Sequence::Handle waiter) {
   Scheduler* s = waiter.promise().scheduler;
   Component* owner = s->OwnerOf(waiter.promise().id);
   if (!owner) return false;
+  if (s->Cancelled(waiter.promise().id)) return true;  // ends at this await, child never started
   started = s->Start(*owner, std::move(child));
-  if (!started.Running()) return false;
+  // The child may have destroyed the owner in its first step: then stop here too.
+  if (!started.Running()) return s->Cancelled(waiter.promise().id);
   s->WaitFor(waiter.promise().id, started.Id());
   return true;
 }

@@ -33,6 +33,11 @@ class Scheduler {
   void DestroyAll();
 
   bool Running(std::uint64_t id) const { return records_.count(id) != 0; }
+  // Its owner was destroyed while it ran: its next await ends it.
+  bool Cancelled(std::uint64_t id) const {
+    auto it = records_.find(id);
+    return it != records_.end() && it->second->cancelled;
+  }
   std::size_t Count() const { return records_.size(); }
 
   // Used by the awaitables.

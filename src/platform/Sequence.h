@@ -67,8 +67,9 @@ class SequenceRef {
   bool Running() const;
   std::uint64_t Id() const { return id_; }
 
-  bool await_ready() const { return !Running(); }
-  void await_suspend(Sequence::Handle waiter) const;
+  // Always asks await_suspend, which goes straight on when there is nothing to wait for.
+  bool await_ready() const { return false; }
+  bool await_suspend(Sequence::Handle waiter) const;
   void await_resume() const {}
 
  private:

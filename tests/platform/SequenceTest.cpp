@@ -178,3 +178,40 @@ TEST(SequenceTest, ChildOnAnotherOwnerOutlivesADestroyedParent) {
   for (int i = 0; i < 3; ++i) scene.RunFrame(kDt);
   EXPECT_EQ(log.entries.back(), "2:seq:child-done");
 }
+
+TEST(SequenceTest, AnAwaitInAStepThatDestroyedTheOwnerEndsTheSequence) {
+  // Whatever is awaited, the await is where a sequence whose owner is gone stops,
+  // even when the awaited sequence is already done (so nothing suspends otherwise).
+  Scene scene;
+  SceneObject* obj = scene.CreateObject("h");
+  auto* host = obj->AddComponent<Host>();
+  int after = 0;
+  auto destroyer = [](Scene& s, SceneObject* o) -> Sequence {
+    s.Destroy(o);
+    co_return;
+  };
+  auto parent = [](Sequence child, int& a) -> Sequence {
+    co_await std::move(child);  // the child's only step destroys the owner
+    ++a;
+  };
+  host->StartSequence(parent(destroyer(scene, obj), after));
+  EXPECT_EQ(after, 0);
+  EXPECT_EQ(scene.GetScheduler().Count(), 0u);
+
+  SceneObject* obj2 = scene.CreateObject("h2");
+  auto* host2 = obj2->AddComponent<Host>();
+  auto* other = scene.CreateObject("o")->AddComponent<Host>();
+  Log log{&scene, {}};
+  const SequenceRef done = other->StartSequence(Child(log, 0));
+  auto awaitsDone = [](Scene& s, SceneObject* o, SequenceRef ref, int& a) -> Sequence {
+    s.Destroy(o);
+    ++a;  // the step goes on to its next await
+    co_await ref;
+    ++a;
+  };
+  host2->StartSequence(awaitsDone(scene, obj2, done, after));
+  EXPECT_EQ(after, 1);
+  scene.RunFrame(kDt);
+  EXPECT_EQ(after, 1);
+  EXPECT_EQ(scene.GetScheduler().Count(), 0u);
+}
