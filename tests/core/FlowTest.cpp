@@ -12,6 +12,7 @@
 #include "play/DigToolManager.h"
 #include "play/IngameControllManager.h"
 #include "platform/ui/UiImage.h"
+#include "platform/ui/UiText.h"
 #include "presentation/CompliementManager.h"
 #include "presentation/EffectManager.h"
 #include "presentation/UiManager.h"
@@ -315,18 +316,31 @@ TEST(Flow, InitializeClearsTheOldStageAway) {
   platform::SceneObject* parked = scene.CreateObject("parked");
   unearth::TrashBox::Instance()->DripInTrashBox(parked);
   auto* ui = unearth::UiManager::Instance();
-  ui->worldCanvasFilm->SetActive(true);
-  ui->worldCanvasBacklight1->SetActive(true);
+  platform::SceneObject* answerParent = scene.CreateObject("old answer");
+  platform::SceneObject* slot = scene.CreateObject("old slot");
+  stages->nowSpawnedBossAnswerParent = answerParent;
+  stages->nowSpawnedBossAnswerObjects = {slot};
+  // The stage's own buried object and dig tool.
+  const platform::Ref<platform::SceneObject> buried = stages->nowSpawnedNormalStageUnit;
+  const platform::Ref<platform::SceneObject> tool = unearth::DigToolManager::Instance()->nowDigTool;
+  ASSERT_TRUE(buried);
+  ASSERT_TRUE(tool);
+  const std::vector<platform::Ref<platform::SceneObject>> layers = {ui->worldCanvasAssemble, ui->worldCanvasFilm,
+                                                                    ui->worldCanvasBacklight1, ui->worldCanvasBacklight2};
+  for (const auto& layer : layers) layer->SetActive(true);
+  // Saved behind the counter's back: initialize shows the stored count.
+  g.Prefs().Set("Diamond_Local", 9);
   const int reclaimed = g.App().ReclaimCount();
   // Freed at the end of the frame: only references may be looked at afterwards.
-  const std::vector<platform::Ref<platform::SceneObject>> gone = {parent, soil, piece, background, parked};
+  const std::vector<platform::Ref<platform::SceneObject>> gone = {parent,       soil, piece,  background, parked,
+                                                                  answerParent, slot, buried, tool};
 
   g.Flow().OnClickedGoInitializeButton();
   ASSERT_TRUE(g.RunUntilEntered("initialize", 1));
   for (const auto& o : gone) EXPECT_FALSE(o) << "an object of the old stage is still there";
   EXPECT_EQ(unearth::TrashBox::Instance()->Object().ChildCount(), 0u);
-  EXPECT_FALSE(ui->worldCanvasFilm->ActiveSelf());
-  EXPECT_FALSE(ui->worldCanvasBacklight1->ActiveSelf());
+  for (const auto& layer : layers) EXPECT_FALSE(layer->ActiveSelf()) << layer->Name();
+  EXPECT_EQ(ui->crystalAmount->Text(), "9");
   EXPECT_EQ(g.App().ReclaimCount(), reclaimed + 1);
 }
 
