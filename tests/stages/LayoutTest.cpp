@@ -7,6 +7,7 @@
 #include <map>
 #include <tuple>
 
+#include "platform/content/ObjectTemplate.h"
 #include "soil/MyPhysics.h"
 #include "stages/SoilsParent.h"
 #include "stages/StageManager.h"
@@ -82,5 +83,38 @@ INSTANTIATE_TEST_SUITE_P(Table, RealLayout,
                          ::testing::Values(LayoutCase{"meadow_hill_with_ledges", "stages/normal/soil-3.json", 8000},
                                            LayoutCase{"downtown_overhang", "stages/city/soil-2.json", 4000}),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// Wherever the preparation places the buried object inside its random box, soil covers
+// it on every side and above: every point of its largest possible box, and the cube over
+// its top, lies in a cube of the layout.
+TEST(RealLayouts, BuryTheObjectAnywhereInTheRandomBox) {
+  TestGame g({}, coretest::RealContent());
+  const StageManager& s = *StageManager::Instance();
+  const auto& option = s.StageOptionRecord();
+  const float half = StageManager::kBuriedObjectSize / 2.0f;
+  const float d = s.soilCubeDistance;
+  const platform::Vec3 lo = option.normalRandomSpawnMin - platform::Vec3(half);
+  const platform::Vec3 hi = option.normalRandomSpawnMax + platform::Vec3(half, half + d, half);
+  for (const auto& record : s.allStageData)
+    for (const auto& layout : record.soilTemplate) {
+      SCOPED_TRACE(layout->File());
+      platform::SceneObject* copy = layout->Instantiate(g.Scene());
+      const auto* soils = copy->GetComponent<unearth::SoilsParent>();
+      ASSERT_NE(soils, nullptr);
+      std::map<Cell, bool> cells;
+      for (const auto& p : soils->stageCoordList) cells[CellOf(p)] = true;
+      int missing = 0;
+      const int n = 12;
+      for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j)
+          for (int k = 0; k <= n; ++k) {
+            const platform::Vec3 t(static_cast<float>(i) / n, static_cast<float>(j) / n, static_cast<float>(k) / n);
+            const platform::Vec3 world = lo + (hi - lo) * t;
+            if (!cells.count(CellOf(world / d))) ++missing;
+          }
+      EXPECT_EQ(missing, 0);
+      g.Scene().Destroy(copy);
+    }
+}
 
 }  // namespace
