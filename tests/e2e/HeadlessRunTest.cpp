@@ -11,6 +11,8 @@
 #include <string>
 #include <sys/wait.h>
 
+#include <stb_image.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -163,6 +165,43 @@ TEST(E2eHeadless, DemoSceneScreenshotIsWrittenAtFrameSize) {
   EXPECT_EQ(word(16), 180);
   EXPECT_EQ(word(20), 320);
   EXPECT_FALSE(fs::exists(dir / "frame-000001.png"));
+}
+
+TEST(E2eHeadless, DemoSceneShotShowsSkyBlockAndButtonWhereTheSceneHasThem) {
+  // Regions of the showcase frame, with wide tolerances: the sky at the top, the soil
+  // side of the block in the middle, the green button near the bottom.
+  const fs::path dir = FreshDir("demo-regions");
+  const RunResult r = RunUnearth("--headless --demo-scene --prefs-memory --fixed-dt 0.0166667 --size 360x640 "
+                                 "--frames 30 --screenshot-at 30 --out " + dir.string());
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load((dir / "frame-000030.png").string().c_str(), &w, &h, &n, 4);
+  ASSERT_NE(px, nullptr);
+  ASSERT_EQ(w, 360);
+  ASSERT_EQ(h, 640);
+  struct Rgb {
+    int r, g, b;
+  };
+  // Mean colour of a small square around (x, y), y from the top of the picture.
+  const auto at = [&](int x, int y) {
+    Rgb sum{0, 0, 0};
+    for (int dy = -3; dy <= 3; ++dy)
+      for (int dx = -3; dx <= 3; ++dx) {
+        const unsigned char* p = px + (static_cast<std::size_t>(y + dy) * static_cast<std::size_t>(w) +
+                                       static_cast<std::size_t>(x + dx)) * 4;
+        sum.r += p[0];
+        sum.g += p[1];
+        sum.b += p[2];
+      }
+    return Rgb{sum.r / 49, sum.g / 49, sum.b / 49};
+  };
+  const Rgb sky = at(180, 8), soil = at(230, 460), button = at(120, 545);
+  stbi_image_free(px);
+  EXPECT_GT(sky.b, sky.r + 40) << "sky " << sky.r << "," << sky.g << "," << sky.b;
+  EXPECT_GT(soil.r, soil.b + 40) << "soil " << soil.r << "," << soil.g << "," << soil.b;
+  EXPECT_GT(soil.r, soil.g) << "soil " << soil.r << "," << soil.g << "," << soil.b;
+  EXPECT_GT(button.g, button.r + 30) << "button " << button.r << "," << button.g << "," << button.b;
+  EXPECT_GT(button.g, button.b + 30) << "button " << button.r << "," << button.g << "," << button.b;
 }
 
 TEST(E2eHeadless, TraceFileHoldsOneJsonObjectPerLine) {
