@@ -229,20 +229,25 @@ void SoilsManager::SoilsCategorize() {
     while (d < common && written_[d] == queue_[d]) ++d;
     if (d < queued || d < writtenCount_) {
       std::int32_t* pos = pos_.data();
-      for (std::size_t k = d; k < writtenCount_; ++k) pos[written_[k]] = static_cast<std::int32_t>(k - d);
-      spare_.assign(std::make_move_iterator(connectSoils.begin() + static_cast<std::ptrdiff_t>(d)),
-                    std::make_move_iterator(connectSoils.end()));
-      connectSoils.resize(d);
+      const std::size_t oldTail = writtenCount_ - d;
+      for (std::size_t j = 0; j < oldTail; ++j) pos[written_[d + j]] = static_cast<std::int32_t>(j);
+      spare_.resize(oldTail);
+      Ref<SceneObject>* held = spare_.data();
+      Ref<SceneObject>* from = connectSoils.data() + d;
+      for (std::size_t j = 0; j < oldTail; ++j) held[j] = std::move(from[j]);
+      connectSoils.resize(queued);
+      Ref<SceneObject>* to = connectSoils.data();
+      const std::int32_t* q = queue_.data();
       for (std::size_t k = d; k < queued; ++k) {
-        const std::int32_t v = queue_[k];
+        const std::int32_t v = q[k];
         if (pos[v] >= 0) {
-          connectSoils.push_back(std::move(spare_[static_cast<std::size_t>(pos[v])]));
+          to[k] = std::move(held[pos[v]]);
         } else {
-          connectSoils.push_back(objs_[static_cast<std::size_t>(v)]);
+          to[k] = objs_[static_cast<std::size_t>(v)];
         }
       }
-      for (std::size_t k = d; k < writtenCount_; ++k) pos[written_[k]] = -1;
-      spare_.clear();
+      for (std::size_t j = 0; j < oldTail; ++j) pos[written_[d + j]] = -1;
+      spare_.clear();  // what is left named cubes that left the queue
     }
   } else {
     connectSoils.resize(queued);
