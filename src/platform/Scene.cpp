@@ -217,6 +217,7 @@ void Scene::RunFrame(float dt, const FrameHooks& hooks) {
   for (std::size_t i = 0; i < lateCount; ++i) {
     Component* c = lateTickers_[i];
     if (c->destroyed_ || !c->object_->activeInHierarchy_) continue;
+    if (!c->firstFrameDone_) continue;  // added or woken this frame: not before its first-frame hook
     c->LateTick();
   }
 

@@ -161,6 +161,39 @@ TEST(ComponentTest, HooksRunInFrameOrderAndOnlyForActiveObjects) {
   EXPECT_EQ(c->ticks, 2);
 }
 
+TEST(ComponentTest, NoTickOfAnyKindComesBeforeTheFirstFrameHook) {
+  // A component added during a tick, and one whose object wakes during a tick, start
+  // with their first-frame hook in the next frame: no late tick slips in before it.
+  struct Spawner : Component {
+    std::vector<std::string>* log = nullptr;
+    SceneObject* sleeper = nullptr;
+    bool done = false;
+    void Tick() override {
+      if (done) return;
+      done = true;
+      auto* c = Object().AddComponent<Counter>();
+      c->log = log;
+      c->tag = "new";
+      sleeper->SetActive(true);
+    }
+  };
+  Scene scene;
+  std::vector<std::string> log;
+  SceneObject* sleeper = scene.CreateObject("sleeper");
+  sleeper->SetActive(false);
+  auto* woken = sleeper->AddComponent<Counter>();
+  woken->log = &log;
+  woken->tag = "woken";
+  auto* spawner = scene.CreateObject("spawner")->AddComponent<Spawner>();
+  spawner->log = &log;
+  spawner->sleeper = sleeper;
+  scene.RunFrame(kDt);
+  EXPECT_TRUE(log.empty()) << log.front();
+  scene.RunFrame(kDt);
+  EXPECT_EQ((std::vector<std::string>{"woken:first", "new:first", "woken:tick", "new:tick", "woken:late", "new:late"}),
+            log);
+}
+
 TEST(ComponentTest, FindFirstActiveAndRequiredComponents) {
   Scene scene;
   SceneObject* off = scene.CreateObject("off");
