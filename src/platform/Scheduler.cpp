@@ -127,8 +127,10 @@ void Scheduler::ResumeDue(FramePhase phase) {
     bool ready = false;
     if (phase == FramePhase::Sequences) {
       if (r->wait == Wait::NextFrame) ready = r->frame < frame;
-      // A small tolerance absorbs the float sum of frame times (30 x 1/60 is 0.5).
-      if (r->wait == Wait::Seconds) ready = r->frame < frame && now - r->startTime >= r->seconds - 1e-9;
+      // Frame times are floats (0.02f is just under 0.02), so their sum may fall short of
+      // the wait by a few parts in 10^8: a tolerance of one part in a million absorbs it.
+      if (r->wait == Wait::Seconds)
+        ready = r->frame < frame && now - r->startTime >= r->seconds - (1e-6 * r->seconds + 1e-9);
     } else if (phase == FramePhase::EndOfFrame && r->wait == Wait::EndOfFrame) {
       ready = r->frame < frame || !r->waitedInEndPhase;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -214,4 +215,27 @@ TEST(SequenceTest, AnAwaitInAStepThatDestroyedTheOwnerEndsTheSequence) {
   scene.RunFrame(kDt);
   EXPECT_EQ(after, 1);
   EXPECT_EQ(scene.GetScheduler().Count(), 0u);
+}
+
+TEST(SequenceTest, WaitSecondsEndsOnTheFrameThatReachesItWhateverTheFloatFrameTime) {
+  // Frame times are floats: 0.02f is a little under 0.02, yet 25 frames of it are half a
+  // second for the game.
+  struct Case {
+    float dt;
+    double seconds;
+    std::uint64_t frame;  // the frame whose sequence phase resumes the wait
+  } cases[] = {{0.02f, 0.5, 25}, {0.04f, 1.0, 25}, {1.0f / 60.0f, 0.5, 30}, {0.1f, 0.3, 3},
+               {0.7f, 1.4, 2},   {1.0f / 144.0f, 2.0, 288}, {0.25f, 0.3, 2}};
+  for (const Case& c : cases) {
+    Scene scene;
+    auto* host = scene.CreateObject("h")->AddComponent<Host>();
+    std::uint64_t resumedAt = 0;
+    auto waits = [](Scene& s, double seconds, std::uint64_t& at) -> Sequence {
+      co_await WaitSeconds(seconds);
+      at = s.FrameCount();
+    };
+    host->StartSequence(waits(scene, c.seconds, resumedAt));
+    for (int i = 0; i < 400 && resumedAt == 0; ++i) scene.RunFrame(c.dt);
+    EXPECT_EQ(resumedAt, c.frame) << "dt " << c.dt << ", " << c.seconds << " s";
+  }
 }
