@@ -9,6 +9,7 @@
 #include "core/GameProgressionManager.h"
 #include "platform/content/ObjectTemplate.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/render/MeshRenderer.h"
 #include "stages/StageManager.h"
 #include "stages/StageTestGame.h"
 
@@ -39,6 +40,14 @@ TEST_P(RealBoss, PiecesAreTheBuriedObjectsAndSlotsFitThem) {
   StageManager& s = *StageManager::Instance();
   ASSERT_EQ(s.nowStageType, unearth::StageType::bossStage);
   const unearth::StageData& record = s.allStageData.at(static_cast<std::size_t>(big));
+  // A renderer draws only with both a mesh and a material: the answer when it is shown,
+  // the pieces (the buried objects) always.
+  auto drawable = [](const platform::SceneObject& o) {
+    const auto* r = o.GetComponent<platform::MeshRenderer>();
+    return r && r->mesh && r->material;
+  };
+  ASSERT_TRUE(s.nowSpawnedBossAnswerParent);
+  EXPECT_TRUE(drawable(*s.nowSpawnedBossAnswerParent));
   ASSERT_EQ(s.nowSpawnedBossPuzzleObjects.size(), 4u);
   ASSERT_GE(s.nowSpawnedBossAnswerObjects.size(), 4u);
   for (std::size_t i = 0; i < 4; ++i) {
@@ -48,6 +57,8 @@ TEST_P(RealBoss, PiecesAreTheBuriedObjectsAndSlotsFitThem) {
     ASSERT_TRUE(piece);
     ASSERT_TRUE(slot);
     EXPECT_EQ(piece->Name(), record.smallStageTemplate[i]->Json().value("name", std::string()));
+    EXPECT_TRUE(drawable(*piece));
+    EXPECT_TRUE(drawable(*slot));
     const auto* pieceBox = piece->GetComponent<platform::BoxCollider>();
     const auto* slotBox = slot->GetComponent<platform::BoxCollider>();
     ASSERT_NE(pieceBox, nullptr);
