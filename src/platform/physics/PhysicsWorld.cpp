@@ -25,6 +25,10 @@ constexpr float kBodyFriction = 0.5f;
 constexpr float kBodyRestitution = 0.3f;
 constexpr float kMinMass = 1e-3f;
 constexpr float kMinInertiaHalf = 0.01f;
+// Below this half-size a body is swept only when it moves more than this per step
+// (3 m/s at 60 Hz): a shrinking cube would otherwise be swept on every slow drift, and
+// nothing in a stage is thin enough for it to pass through at that speed.
+constexpr float kMinCcdHalf = 0.05f;
 // A compound moving further than this between steps is teleported, not swept.
 constexpr float kTeleportDistance = 1.0f;
 constexpr float kTeleportAngle = 0.5f;  // radians
@@ -621,7 +625,7 @@ void Impl::ApplyMass(BodyRec& b, const ColliderRec& r) {
   b.gravity = rb.useGravity;
   // Small fast cubes would pass through thin things between steps.
   const btScalar minHalf = r.half[r.half.minAxis()];
-  b.body->setCcdMotionThreshold(minHalf);
+  b.body->setCcdMotionThreshold(std::max(minHalf, btScalar(kMinCcdHalf)));
   b.body->setCcdSweptSphereRadius(minHalf * 0.9f);
 }
 
