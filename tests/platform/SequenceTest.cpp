@@ -239,3 +239,54 @@ TEST(SequenceTest, WaitSecondsEndsOnTheFrameThatReachesItWhateverTheFloatFrameTi
     EXPECT_EQ(resumedAt, c.frame) << "dt " << c.dt << ", " << c.seconds << " s";
   }
 }
+
+TEST(SequenceTest, WaitsStartedFromEachHookResumeInTheRightFrameAndPhase) {
+  // A component starts a sequence from its tick or late tick in frame 2, or from an
+  // end-of-frame sequence of frame 2; each wait kind is then resumed where it belongs.
+  enum class From { Tick, Late, End };
+  enum class Kind { Next, End, Seconds };
+  struct Starter : Component {
+    From from = From::Tick;
+    Kind kind = Kind::Next;
+    Log* log = nullptr;
+    static Sequence Wait(Log& l, Kind k) {
+      if (k == Kind::Next) co_await NextFrame();
+      if (k == Kind::End) co_await EndOfFrame();
+      if (k == Kind::Seconds) co_await WaitSeconds(kDt);
+      l.Add("resumed");
+    }
+    static Sequence AtEnd(Starter& s) {
+      co_await EndOfFrame();
+      s.StartSequence(Wait(*s.log, s.kind));
+    }
+    void Tick() override {
+      if (GetScene().FrameCount() != 2) return;
+      if (from == From::Tick) StartSequence(Wait(*log, kind));
+      if (from == From::End) StartSequence(AtEnd(*this));
+    }
+    void LateTick() override {
+      if (GetScene().FrameCount() == 2 && from == From::Late) StartSequence(Wait(*log, kind));
+    }
+  };
+  struct Case {
+    From from;
+    Kind kind;
+    const char* expected;
+  } cases[] = {
+      {From::Tick, Kind::Next, "3:seq:resumed"},    {From::Tick, Kind::End, "2:end:resumed"},
+      {From::Tick, Kind::Seconds, "3:seq:resumed"}, {From::Late, Kind::Next, "3:seq:resumed"},
+      {From::Late, Kind::End, "2:end:resumed"},     {From::End, Kind::Next, "3:seq:resumed"},
+      {From::End, Kind::End, "3:end:resumed"},      {From::End, Kind::Seconds, "3:seq:resumed"},
+  };
+  for (const Case& c : cases) {
+    Scene scene;
+    Log log{&scene, {}};
+    auto* s = scene.CreateObject("s")->AddComponent<Starter>();
+    s->from = c.from;
+    s->kind = c.kind;
+    s->log = &log;
+    for (int i = 0; i < 5; ++i) scene.RunFrame(kDt);
+    EXPECT_EQ(log.entries, std::vector<std::string>{c.expected})
+        << static_cast<int>(c.from) << "/" << static_cast<int>(c.kind);
+  }
+}
