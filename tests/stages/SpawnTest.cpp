@@ -181,6 +181,29 @@ TEST(Spawn, CoordinatesOutsideTheSavedRangeReadSoundly) {
   }
 }
 
+TEST(Spawn, AnEmptyLayoutStillRunsEveryStep) {
+  TestGame g({}, stagetest::FixtureContent("spawn-empty", [](nlohmann::json& scene) {
+    coretest::ComponentJson(scene, "StageManager", "StageManager")["allStageData"][0]["soilTemplate"][0] =
+        "fixtures/empty.json";
+  }));
+  ASSERT_TRUE(g.RunUntil(GP::SpawnPerformanceComplete));
+  StageManager& s = *StageManager::Instance();
+  ASSERT_TRUE(s.nowInsted_SoilParent);
+  EXPECT_EQ(s.nowInsted_SoilParent->ChildCount(), 0u);
+  EXPECT_TRUE(s.nowInstStageParent);
+  EXPECT_TRUE(s.nowSpawnedNormalStageUnit);
+  ASSERT_TRUE(s.nowStageBackground);
+  EXPECT_EQ(s.nowStageBackground->Name(), "StarfieldBackground");
+  const auto spawn = FirstEvent(g, "spawn");
+  ASSERT_FALSE(spawn.is_null());
+  EXPECT_EQ(spawn["cubes"], 0);
+  EXPECT_EQ(spawn["view"], "universe");
+  const auto prepare = FirstEvent(g, "prepare");
+  ASSERT_FALSE(prepare.is_null());
+  EXPECT_EQ(prepare["foundation"], 0);
+  EXPECT_TRUE(s.mustDigSoil.empty());
+}
+
 TEST(Prepare, CarvesTheObjectsRoomAndChoosesTheFoundation) {
   TestGame g({}, stagetest::FixtureContent("prepare"));
   ASSERT_TRUE(g.RunUntil(GP::SpawnPerformanceComplete));
