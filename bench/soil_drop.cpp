@@ -47,6 +47,7 @@ struct DropRun {
   std::vector<double> frames;  // seconds per frame, the check included where one ran
   std::vector<double> physics;  // of which the physics step
   std::size_t sleeping = 0;     // bodies asleep at the end
+  double longestCheck = 0.0;    // the support check that drops the region, above all
   std::size_t peakBodies = 0;
   std::size_t dropped = 0;
   float fixedStep = 0.0f;
@@ -108,7 +109,10 @@ DropRun RunDrop(int solverIterations) {
     checktime += kDt;
     if (checktime > unearth::SoilsManager::kCheckInterval) {
       const std::size_t before = soils->allSoils.size();
+      const auto c0 = std::chrono::steady_clock::now();
       soils->SoilsCategorize();
+      run.longestCheck =
+          std::max(run.longestCheck, std::chrono::duration<double>(std::chrono::steady_clock::now() - c0).count());
       run.dropped += before - soils->allSoils.size();
       checktime = 0.0f;
     }
@@ -151,6 +155,7 @@ void BM_RegionDrop(benchmark::State& state) {
   state.counters["budget_ms"] = kBudget * 1e3;
   state.counters["asleep_at_end"] = static_cast<double>(run.sleeping);
   state.counters["longest_frame_ms"] = longest * 1e3;
+  state.counters["longest_check_ms"] = run.longestCheck * 1e3;
   state.counters["frames_over_budget"] = static_cast<double>(over);
   state.counters["peak_bodies"] = static_cast<double>(run.peakBodies);
   state.counters["dropped"] = static_cast<double>(run.dropped);
