@@ -228,25 +228,38 @@ void SoilsManager::SoilsCategorize() {
     const std::size_t common = std::min(writtenCount_, queued);
     while (d < common && written_[d] == queue_[d]) ++d;
     if (d < queued || d < writtenCount_) {
+      // In place from d on: each slot takes its new cube from where the old list has it,
+      // and an old occupant still wanted further on is set aside first. pos: a slot
+      // (>= 0), set aside at -2 - i, or -1.
       std::int32_t* pos = pos_.data();
-      const std::size_t oldTail = writtenCount_ - d;
-      for (std::size_t j = 0; j < oldTail; ++j) pos[written_[d + j]] = static_cast<std::int32_t>(j);
-      spare_.resize(oldTail);
-      Ref<SceneObject>* held = spare_.data();
-      Ref<SceneObject>* from = connectSoils.data() + d;
-      for (std::size_t j = 0; j < oldTail; ++j) held[j] = std::move(from[j]);
-      connectSoils.resize(queued);
-      Ref<SceneObject>* to = connectSoils.data();
+      const std::int32_t* w = written_.data();
       const std::int32_t* q = queue_.data();
+      for (std::size_t j = d; j < writtenCount_; ++j) pos[w[j]] = static_cast<std::int32_t>(j);
+      if (queued > connectSoils.size()) connectSoils.resize(queued);
+      Ref<SceneObject>* to = connectSoils.data();
+      spare_.clear();
       for (std::size_t k = d; k < queued; ++k) {
         const std::int32_t v = q[k];
-        if (pos[v] >= 0) {
-          to[k] = std::move(held[pos[v]]);
+        if (k < writtenCount_) {
+          const std::int32_t o = w[k];
+          if (o != v && pos[o] == static_cast<std::int32_t>(k)) {
+            pos[o] = -2 - static_cast<std::int32_t>(spare_.size());
+            spare_.push_back(std::move(to[k]));
+          }
+        }
+        const std::int32_t j = pos[v];
+        pos[v] = -1;
+        if (j == static_cast<std::int32_t>(k)) continue;
+        if (j >= 0) {
+          to[k] = std::move(to[j]);
+        } else if (j <= -2) {
+          to[k] = std::move(spare_[static_cast<std::size_t>(-2 - j)]);
         } else {
           to[k] = objs_[static_cast<std::size_t>(v)];
         }
       }
-      for (std::size_t j = 0; j < oldTail; ++j) pos[written_[d + j]] = -1;
+      for (std::size_t j = d; j < writtenCount_; ++j) pos[w[j]] = -1;
+      connectSoils.resize(queued);
       spare_.clear();  // what is left named cubes that left the queue
     }
   } else {
