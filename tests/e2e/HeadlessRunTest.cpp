@@ -204,6 +204,23 @@ TEST(E2eHeadless, DemoSceneShotShowsSkyBlockAndButtonWhereTheSceneHasThem) {
   EXPECT_GT(button.g, button.b + 30) << "button " << button.r << "," << button.g << "," << button.b;
 }
 
+TEST(E2eHeadless, AReplayedRunWritesTheSameTraceByteForByte) {
+  // The recorded drag that digs the first stage, played twice: its seed and frame time
+  // come from the file, so the two traces must match to the byte.
+  const fs::path dir = FreshDir("replay-twice");
+  const std::string replay = std::string(UNEARTH_SOURCE_DIR) + "/tests/e2e/dig-stage-0-0.pointer";
+  std::string traces[2];
+  for (int i = 0; i < 2; ++i) {
+    const fs::path trace = dir / ("trace-" + std::to_string(i) + ".jsonl");
+    const RunResult r = RunUnearth("--headless --no-render --prefs-memory --frames 600 --replay " + replay +
+                                   " --trace " + trace.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    traces[i] = ReadFile(trace);
+  }
+  EXPECT_NE(traces[0].find("\"event\":\"dig\""), std::string::npos);  // the replay did play
+  EXPECT_TRUE(traces[0] == traces[1]) << "the two runs of one replay differ";
+}
+
 TEST(E2eHeadless, TraceFileHoldsOneJsonObjectPerLine) {
   const fs::path dir = FreshDir("trace");
   const fs::path trace = dir / "trace.jsonl";
