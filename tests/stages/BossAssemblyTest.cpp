@@ -31,14 +31,9 @@ std::filesystem::path RealBossContent() {
 
 float Largest(const platform::Vec3& v) { return std::max({v.x, v.y, v.z}); }
 
-class RealBoss : public ::testing::TestWithParam<int> {};
-
-TEST_P(RealBoss, PiecesAreTheBuriedObjectsAndSlotsFitThem) {
-  const int big = GetParam();
-  TestGame g({{"RecentBigStage", big}}, RealBossContent());
-  ASSERT_TRUE(g.RunUntil(GP::SpawnPerformancing));
-  StageManager& s = *StageManager::Instance();
-  ASSERT_EQ(s.nowStageType, unearth::StageType::bossStage);
+// The boss stage just spawned for big stage `big`.
+void CheckBoss(const StageManager& s, int big) {
+  SCOPED_TRACE("big stage " + std::to_string(big));
   const unearth::StageData& record = s.allStageData.at(static_cast<std::size_t>(big));
   // A renderer draws only with both a mesh and a material: the answer when it is shown,
   // the pieces (the buried objects) always.
@@ -83,6 +78,27 @@ TEST_P(RealBoss, PiecesAreTheBuriedObjectsAndSlotsFitThem) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RealBoss, ::testing::Values(0, 1, 2, 3));
+// One game (the real catalogue is slow to load): the flow spawns big stage 0's boss, and
+// the others are spawned on top of it, each filling the manager's fields anew.
+TEST(RealBoss, PiecesAreTheBuriedObjectsAndSlotsFitThem) {
+  TestGame g({}, RealBossContent());
+  ASSERT_TRUE(g.RunUntil(GP::SpawnPerformanceComplete));
+  StageManager& s = *StageManager::Instance();
+  ASSERT_EQ(s.nowStageType, unearth::StageType::bossStage);
+  ASSERT_EQ(s.allStageData.size(), 4u);
+  CheckBoss(s, 0);
+  for (int big = 1; big < 4; ++big) {
+    auto spawns = [&] {
+      int n = 0;
+      for (const auto& j : g.Trace()) n += j["event"] == "spawn";
+      return n;
+    };
+    const int before = spawns();
+    s.StageSpawn(platform::Vec2i(big, 4));
+    for (int i = 0; i < 100 && spawns() == before; ++i) g.Frame();
+    ASSERT_EQ(spawns(), before + 1);
+    CheckBoss(s, big);
+  }
+}
 
 }  // namespace
