@@ -132,21 +132,42 @@ TEST(E2eHeadless, ContentFlagPicksAnotherFolder) {
   EXPECT_EQ(own.exitCode, 0) << own.output;
 }
 
-TEST(E2eWindow, OpensAWindowOnAnXServerAndDrawsAtItsSize) {
+TEST(E2eWindow, OpensAWindowOnAnXServerAndFollowsAResize) {
   // The windowed game on a virtual X server (xvfb), with SDL's X11 driver forced so a
-  // fallback to the offscreen driver cannot pass for a window.
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  // fallback to the offscreen driver cannot pass for a window. Once the first frame is
+  // saved, xdotool resizes the window; the last frame is drawn at the new size, with the
+  // UI laid out for it.
+  if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xvfb-run or xdotool is not installed";
   const fs::path dir = FreshDir("window");
-  const std::string command = "xvfb-run -a -s '-screen 0 800x1400x24' env SDL_VIDEODRIVER=x11 " UNEARTH_BINARY_DIR
-                              "/unearth --demo-scene --prefs-memory --fixed-dt 0.0166667 --frames 20 "
-                              "--screenshot-at 20 --out " + dir.string() + " 2>&1";
+  const std::string first = (dir / "frame-000001.png").string();
+  const std::string resize = "( for i in $(seq 1 400); do [ -f " + first +
+                             " ] && break; sleep 0.05; done; "
+                             "xdotool search --sync --name Unearth windowsize --sync %1 180 320 >/dev/null 2>&1 ) & ";
+  const std::string game = "exec env SDL_VIDEODRIVER=x11 " UNEARTH_BINARY_DIR
+                           "/unearth --demo-scene --prefs-memory --fixed-dt 0.0166667 --size 360x640 --frames 30 "
+                           "--screenshot-at 1,30 --out " + dir.string();
+  const std::string command = "xvfb-run -a -s '-screen 0 800x1400x24' sh -c '" + resize + game + "' 2>&1";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
   int w = 0, h = 0;
-  ASSERT_TRUE(PngSize(ReadFile(dir / "frame-000020.png"), w, h));
-  EXPECT_EQ(w, 720);
-  EXPECT_EQ(h, 1280);
+  ASSERT_TRUE(PngSize(ReadFile(first), w, h));
+  EXPECT_EQ(w, 360);
+  EXPECT_EQ(h, 640);
+  const std::string last = (dir / "frame-000030.png").string();
+  ASSERT_TRUE(PngSize(ReadFile(last), w, h));
+  ASSERT_EQ(w, 180);
+  ASSERT_EQ(h, 320);
+  int n = 0;
+  unsigned char* px = stbi_load(last.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(px, nullptr);
+  // The green button, where the scaled canvas puts it in a 180 x 320 frame.
+  const unsigned char* p = px + (static_cast<std::size_t>(272) * 180 + 60) * 4;
+  const int r = p[0], g = p[1], b = p[2];
+  stbi_image_free(px);
+  EXPECT_GT(g, r + 30) << r << "," << g << "," << b;
+  EXPECT_GT(g, b + 30) << r << "," << g << "," << b;
 }
 
 TEST(E2eHeadless, DemoSceneScreenshotIsWrittenAtFrameSize) {
@@ -172,10 +193,10 @@ TEST(E2eHeadless, DemoSceneShotShowsSkyBlockAndButtonWhereTheSceneHasThem) {
   // side of the block in the middle, the green button near the bottom.
   const fs::path dir = FreshDir("demo-regions");
   const RunResult r = RunUnearth("--headless --demo-scene --prefs-memory --fixed-dt 0.0166667 --size 360x640 "
-                                 "--frames 30 --screenshot-at 30 --out " + dir.string());
+                                 "--frames 8 --screenshot-at 8 --out " + dir.string());
   ASSERT_EQ(r.exitCode, 0) << r.output;
   int w = 0, h = 0, n = 0;
-  unsigned char* px = stbi_load((dir / "frame-000030.png").string().c_str(), &w, &h, &n, 4);
+  unsigned char* px = stbi_load((dir / "frame-000008.png").string().c_str(), &w, &h, &n, 4);
   ASSERT_NE(px, nullptr);
   ASSERT_EQ(w, 360);
   ASSERT_EQ(h, 640);
