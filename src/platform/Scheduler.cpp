@@ -52,6 +52,11 @@ void Scheduler::Resume(std::uint64_t id) {
   r = Find(id);  // the map may have grown while the step ran
   if (!r) return;
   --r->executing;
+  if (h.done() && h.promise().error) {
+    const std::exception_ptr error = h.promise().error;
+    Erase(id);  // the failed sequence is over; its waiters stay where they are
+    std::rethrow_exception(error);
+  }
   if (r->cancelled) {
     Erase(id);
   } else if (h.done()) {

@@ -23,7 +23,8 @@ class Scheduler {
   Scheduler& operator=(const Scheduler&) = delete;
 
   // Runs the first step at once; the returned reference reads as finished if the
-  // sequence ended in it (or if the owner is already destroyed).
+  // sequence ended in it (or if the owner is already destroyed). An exception that
+  // escapes a step ends that sequence and is rethrown to the caller of Start or ResumeDue.
   SequenceRef Start(Component& owner, Sequence seq);
   // Resumes every sequence due in this phase (FramePhase::Sequences or EndOfFrame).
   void ResumeDue(FramePhase phase);

@@ -28,7 +28,10 @@ class Sequence {
     // The scheduler sees done() after resume returns and frees the frame itself.
     coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
-    void unhandled_exception() { std::terminate(); }
+    // Kept for the scheduler, which rethrows it to whoever resumed the sequence, so a
+    // content error met in a sequence stops the game with its message, not an abort.
+    void unhandled_exception() { error = std::current_exception(); }
+    std::exception_ptr error;
   };
   using Handle = coro::coroutine_handle<promise_type>;
 

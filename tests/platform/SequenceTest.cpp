@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -289,4 +291,47 @@ TEST(SequenceTest, WaitsStartedFromEachHookResumeInTheRightFrameAndPhase) {
     EXPECT_EQ(log.entries, std::vector<std::string>{c.expected})
         << static_cast<int>(c.from) << "/" << static_cast<int>(c.kind);
   }
+}
+
+TEST(SequenceTest, AnErrorInAStepEndsItsSequenceAndReachesWhoeverRanTheStep) {
+  // A bad file met by a sequence must stop the game with its message, not abort it.
+  Scene scene;
+  auto* host = scene.CreateObject("h")->AddComponent<Host>();
+  int after = 0;
+  auto failsAt = [](int frames, int& a) -> Sequence {
+    for (int i = 0; i < frames; ++i) co_await NextFrame();
+    Tracker held;  // released when the failed frame is freed
+    if (frames >= 0) throw std::runtime_error("stage.json: /cubes: expected an array");
+    ++a;
+  };
+  auto parent = [](Sequence child, int& a) -> Sequence {
+    co_await std::move(child);
+    ++a;
+  };
+  const auto message = [](const std::function<void()>& run) -> std::string {
+    try {
+      run();
+    } catch (const std::runtime_error& e) {
+      return e.what();
+    }
+    return "no error";
+  };
+  // In the first step: StartSequence itself throws, also through a parent's await.
+  const std::string bad = "stage.json: /cubes: expected an array";
+  EXPECT_EQ(message([&] { host->StartSequence(failsAt(0, after)); }), bad);
+  EXPECT_EQ(message([&] { host->StartSequence(parent(failsAt(0, after), after)); }), bad);
+  EXPECT_EQ(scene.GetScheduler().Count(), 0u);
+  // In a later step: the frame that resumed it throws.
+  host->StartSequence(failsAt(1, after));
+  EXPECT_EQ(message([&] { scene.RunFrame(kDt); }), bad);
+  EXPECT_EQ(scene.GetScheduler().Count(), 0u);
+  host->StartSequence(parent(failsAt(1, after), after));
+  EXPECT_EQ(message([&] { scene.RunFrame(kDt); }), bad);
+  EXPECT_EQ(after, 0);
+  EXPECT_EQ(Tracker::alive, 0);
+  // The parent waited on the failed child, which never finished: it waits on, owned by
+  // its component like any other, and goes with it.
+  EXPECT_EQ(scene.GetScheduler().Count(), 1u);
+  scene.Destroy(&host->Object());
+  EXPECT_EQ(scene.GetScheduler().Count(), 0u);
 }
