@@ -1,6 +1,7 @@
 #include "soil/SoilsManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <unordered_map>
 
@@ -17,6 +18,13 @@
 namespace unearth {
 
 namespace {
+
+// A falling cube this small a share of its size is below a pixel at the play camera: the
+// rest of its shrink (30 s at 60 fps, 150 s at 300) would only keep a body simulated.
+// Dug cubes follow the same rule (IngameControllManager::kParkScale).
+constexpr float kFallParkScale = 0.01f;
+
+float LargestScale(const Vec3& v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
 
 // Slot order of GetFacingObject: left, right, up, down, forward, back, as indexes into
 // MyPhysics::sixFacePhysics (down, up, back, left, forward, right).
@@ -353,10 +361,12 @@ Sequence SoilsManager::CustumDestroy(Ref<SceneObject> target, float sec) {
       o->AddComponent<Rigidbody>()->AddImpulse(d * 0.3f);
     }
   }
+  const float startSize = target ? LargestScale(target->LocalScale()) : 0.0f;
   while (SceneObject* o = target.get()) {
     deltime += 0.2f * GetScene().DeltaTime();
     if (deltime > 1.0f) break;
     o->SetLocalScale(math::Lerp(o->LocalScale(), Vec3(0.0f), deltime));
+    if (LargestScale(o->LocalScale()) <= kFallParkScale * startSize) break;
     co_await WaitSeconds(0.1);
   }
   co_await WaitSeconds(sec);

@@ -148,25 +148,33 @@ TEST(Support, ConnectionRunsThroughFacesOnly) {
   EXPECT_FALSE(b(2, 2, 1)->connectFoundation);
 }
 
-TEST(Support, FallingCubesShrinkAndAreParkedAfterTheirWait) {
-  SoilBlock b;
+TEST(Support, FallingCubesShrinkAndAreParkedOnceBelowAHundredth) {
+  // A seed whose first draw takes the 70 % path: the cube falls instead of being parked
+  // whole, so the park seen below is the end of its shrink.
+  SoilBlock b(3);
   b.Add({{0, 5, 0}});
   b.CastRays();
   b.Register();
-  // Draw until it falls (the 30 % path parks it without breaking it).
-  for (int i = 0; i < 40 && !b(0, 5, 0)->isBroken; ++i) {
-    b.soils->SoilsCategorize();
-  }
+  b.soils->SoilsCategorize();
   MyPhysics* p = b(0, 5, 0);
   ASSERT_TRUE(p->isBroken);
+  ASSERT_FALSE(b.Parked(p));
   ASSERT_NE(p->Object().GetComponent<platform::Rigidbody>(), nullptr);
   EXPECT_FALSE(p->Object().GetComponent<platform::BoxCollider>()->IsTrigger());
   const float before = p->Object().LocalScale().x;
-  for (int i = 0; i < 120; ++i) b.Frame();
-  EXPECT_LT(p->Object().LocalScale().x, before);
-  // 0.2 x dt per 0.1 s step: past 1 after about 300 steps at 60 fps, then 2 s more.
-  for (int i = 0; i < 60 * 40 && !b.Parked(p); ++i) b.Frame();
+  // The shrink factor grows by 0.2 x dt per 0.1 s step; once the cube is below a hundredth
+  // of its size (about 5 s at 60 fps) it waits its 2 s and is parked, long before the 30 s
+  // the factor takes to pass 1, so its body stops costing physics time.
+  int frames = 0;
+  float scaleAtPark = before;
+  for (; frames < 60 * 40 && !b.Parked(p); ++frames) {
+    scaleAtPark = p->Object().LocalScale().x;
+    b.Frame();
+  }
   EXPECT_TRUE(b.Parked(p));
+  EXPECT_LE(scaleAtPark, 0.01f * before);
+  EXPECT_GT(frames, 60 * 4);
+  EXPECT_LT(frames, 60 * 12);
 }
 
 TEST(Support, FacingNeighboursInOrderSkipMarkedAndBroken) {
