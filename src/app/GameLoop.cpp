@@ -102,6 +102,7 @@ GameLoop::GameLoop(const Options& options) : s_(std::make_unique<State>(options)
   EventTrace::Attach(s.app);
 
   if (options.bot) throw std::runtime_error("--bot: the autoplay player is not part of this build yet");
+  if (options.stages) throw std::runtime_error("--stages: counts the autoplay player's stages, which is not part of this build yet");
   if (options.resourceLoad) throw std::runtime_error("--resource-load is a command of its own, run by RunGame");
 
   // The seed: --seed, else the replayed run's, else fresh.
