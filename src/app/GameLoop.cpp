@@ -138,8 +138,9 @@ GameLoop::GameLoop(const Options& options) : s_(std::make_unique<State>(options)
   if (!options.demoScene) RegisterGameComponents(s.registry);
   const fs::path contentDir = ContentDir(options);
   if (!fs::is_directory(contentDir)) throw std::runtime_error("content folder not found: " + contentDir.string());
-  s.content = std::make_unique<platform::Content>(contentDir, GeneratedDir(), s.registry);
-  platform::SetUiFontDirectory((GeneratedDir() / "fonts").string());
+  const fs::path generatedDir = GeneratedDir();
+  s.content = std::make_unique<platform::Content>(contentDir, generatedDir, s.registry);
+  platform::SetUiFontDirectory((generatedDir / "fonts").string());
 
   if (options.demoScene)
     BuildDemoScene(*s.scene, s.content.get());

@@ -24,6 +24,7 @@
 #include "presentation/UiManager.h"
 #include "presentation/VibrationManager.h"
 #include "soil/MyPhysics.h"
+#include "stages/ShrinkAway.h"
 #include "stages/StageManager.h"
 #include "stages/TrashBox.h"
 
@@ -240,23 +241,8 @@ void IngameControllManager::DigSoil(SceneObject* m_Soil, bool addforce) {
   if (MyPhysics* physics = m_Soil->GetComponent<MyPhysics>()) physics->isBroken = true;
 }
 
-namespace {
-float MaxComponent(Vec3 v) { return std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z))); }
-}  // namespace
-
 Sequence IngameControllManager::CustumDestroy(Ref<SceneObject> target) {
-  float elapsed = 0.0f;
-  const float startSize = target ? MaxComponent(target->LocalScale()) : 0.0f;
-  for (;;) {
-    SceneObject* o = target.get();
-    if (!o) break;
-    elapsed += GetScene().DeltaTime();
-    if (elapsed > 1.0f) break;
-    o->SetLocalScale(math::Lerp(o->LocalScale(), Vec3(0.0f), elapsed));
-    // Shrunk past seeing: the rest of the shrink would only keep a flying body alive.
-    if (MaxComponent(o->LocalScale()) <= kParkScale * startSize) break;
-    co_await WaitSeconds(0.1);
-  }
+  co_await ShrinkAway(GetScene(), target, 1.0f);
   co_await WaitSeconds(0.1);
   if (SceneObject* o = target.get())
     if (TrashBox* trash = allSingleTone.trashBox.get()) trash->DripInTrashBox(o);

@@ -99,8 +99,6 @@ class IngameControllManager : public Singleton<IngameControllManager> {
   void PunchAim();
   void EaseAimPunch();
   static constexpr float kAimPunchScale = 0.82f;
-  // A dug cube this small a share of its size is below a pixel at the play camera.
-  static constexpr float kParkScale = 0.01f;
 
   int lastDigCount_ = 0;
   int totalDugCount_ = 0;

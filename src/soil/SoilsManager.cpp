@@ -12,19 +12,13 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "soil/MyPhysics.h"
+#include "stages/ShrinkAway.h"
 #include "stages/StageManager.h"
 #include "stages/TrashBox.h"
 
 namespace unearth {
 
 namespace {
-
-// A falling cube this small a share of its size is below a pixel at the play camera: the
-// rest of its shrink (30 s at 60 fps, 150 s at 300) would only keep a body simulated.
-// Dug cubes follow the same rule (IngameControllManager::kParkScale).
-constexpr float kFallParkScale = 0.01f;
-
-float LargestScale(const Vec3& v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
 
 // Slot order of GetFacingObject: left, right, up, down, forward, back, as indexes into
 // MyPhysics::sixFacePhysics (down, up, back, left, forward, right).
@@ -350,7 +344,6 @@ std::vector<Ref<SceneObject>> SoilsManager::GetFacingObject(SceneObject* myPhysi
 }
 
 Sequence SoilsManager::CustumDestroy(Ref<SceneObject> target, float sec) {
-  float deltime = 0.0f;
   if (SceneObject* o = target.get()) {
     if (MyPhysics* p = o->GetComponent<MyPhysics>()) p->isBroken = true;
     if (BoxCollider* box = o->GetComponent<BoxCollider>()) box->SetTrigger(false);
@@ -361,14 +354,7 @@ Sequence SoilsManager::CustumDestroy(Ref<SceneObject> target, float sec) {
       o->AddComponent<Rigidbody>()->AddImpulse(d * 0.3f);
     }
   }
-  const float startSize = target ? LargestScale(target->LocalScale()) : 0.0f;
-  while (SceneObject* o = target.get()) {
-    deltime += 0.2f * GetScene().DeltaTime();
-    if (deltime > 1.0f) break;
-    o->SetLocalScale(math::Lerp(o->LocalScale(), Vec3(0.0f), deltime));
-    if (LargestScale(o->LocalScale()) <= kFallParkScale * startSize) break;
-    co_await WaitSeconds(0.1);
-  }
+  co_await ShrinkAway(GetScene(), target, 0.2f);
   co_await WaitSeconds(sec);
   if (SceneObject* o = target.get())
     if (TrashBox* trash = allSingleTone.trashBox.get()) trash->DripInTrashBox(o);
