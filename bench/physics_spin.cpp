@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "BareNeighbourRays.h"
 #include "platform/Random.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
@@ -163,15 +164,7 @@ int BareRays(Block& b) {
   int hits = 0;
   for (int x = 0; x < kSide; ++x)
     for (int y = 0; y < kSide; ++y)
-      for (int z = 0; z < kSide; ++z) {
-        const btVector3 from = ToBt(b.At(x, y, z)->Position());
-        for (const auto& d : kDirs) {
-          const btVector3 to = from + btVector3(d[0], d[1], d[2]) * 0.2f;
-          btCollisionWorld::ClosestRayResultCallback cb(from, to);
-          world.rayTest(from, to, cb);
-          if (cb.hasHit()) ++hits;
-        }
-      }
+      for (int z = 0; z < kSide; ++z) hits += bench::BareNeighbourRays(world, b.At(x, y, z)->Position());
   return hits;
 }
 

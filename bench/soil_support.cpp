@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "BareNeighbourRays.h"
 #include "core/Layers.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
@@ -58,19 +59,14 @@ double SecondsSince(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-const int kDirs[6][3] = {{0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {-1, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+// Slot order of the cube records: down, up, back, left, forward, right.
+const auto& kDirs = bench::kFaceDirections;
 
 int BareRays(Block& b) {
   btCollisionWorld& world = *b.scene->Physics().GetImpl().world;
   int hits = 0;
   for (unearth::MyPhysics* p : b.cubes) {
-    const btVector3 from = ToBt(p->Object().Position());
-    for (const auto& d : kDirs) {
-      const btVector3 to = from + btVector3(d[0], d[1], d[2]) * 0.2f;
-      btCollisionWorld::ClosestRayResultCallback cb(from, to);
-      world.rayTest(from, to, cb);
-      if (cb.hasHit()) ++hits;
-    }
+    hits += bench::BareNeighbourRays(world, p->Object().Position());
   }
   return hits;
 }

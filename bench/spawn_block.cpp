@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "BareNeighbourRays.h"
 #include "core/GameSetup.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
@@ -100,18 +101,10 @@ SpawnRun RunSpawn(const fs::path& root, ComponentRegistry& registry) {
   SceneObject* soil = stages->nowInsted_SoilParent.get();
   run.cubes = soil ? soil->ChildCount() : 0;
   btCollisionWorld& world = *scene->Physics().GetImpl().world;
-  const int dirs[6][3] = {{0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {-1, 0, 0}, {0, 0, 1}, {1, 0, 0}};
   int hits = 0;
   t0 = std::chrono::steady_clock::now();
-  for (std::size_t i = 0; i < run.cubes; ++i) {
-    const btVector3 from = ToBt(soil->Child(i)->Position());
-    for (const auto& d : dirs) {
-      const btVector3 to = from + btVector3(d[0], d[1], d[2]) * unearth::MyPhysics::kNeighbourDistance;
-      btCollisionWorld::ClosestRayResultCallback cb(from, to);
-      world.rayTest(from, to, cb);
-      hits += cb.hasHit();
-    }
-  }
+  for (std::size_t i = 0; i < run.cubes; ++i)
+    hits += bench::BareNeighbourRays(world, soil->Child(i)->Position(), unearth::MyPhysics::kNeighbourDistance);
   run.bareRaySeconds = SecondsSince(t0);
   benchmark::DoNotOptimize(hits);
   return run;
