@@ -4,11 +4,14 @@
 
 #include <cmath>
 #include <cstddef>
+#include <exception>
+#include <memory>
 #include <string>
 
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "platform/render/GlContext.h"
+#include "platform/render/GlProgram.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiButton.h"
@@ -24,11 +27,6 @@ namespace platform {
 
 namespace {
 
-#if defined(__EMSCRIPTEN__) || defined(__ANDROID__)
-const char* kVersionLine = "#version 300 es\nprecision highp float;\n";
-#else
-const char* kVersionLine = "#version 330 core\n";
-#endif
 
 const char* kVertexBody = R"(
 layout(location = 0) in vec3 aPosition;
@@ -72,23 +70,6 @@ void main() {
   fragColor = vec4(c.rgb, c.a * outer);
 }
 )";
-
-GLuint Compile(GLenum kind, const char* body, std::string& log) {
-  const GLuint s = glCreateShader(kind);
-  const char* parts[2] = {kVersionLine, body};
-  glShaderSource(s, 2, parts, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char buf[1024] = {};
-    glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-    log += buf;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
 
 Rgba8 Multiply(Rgba8 a, Rgba8 b) {
   auto m = [](std::uint8_t x, std::uint8_t y) { return static_cast<std::uint8_t>((x * y + 127) / 255); };
@@ -150,8 +131,8 @@ struct SavedState {
 struct UiRenderer::Gl {
   bool ok = false;
   std::uint64_t generation = 0;  // the context these objects belong to
-  GLuint program = 0, vao = 0, vbo = 0;
-  GLint projection = -1, texture = -1;
+  std::unique_ptr<GlProgram> program;
+  GLuint vao = 0, vbo = 0;
   std::size_t capacity = 0;
 };
 
@@ -161,7 +142,6 @@ UiRenderer::~UiRenderer() {
   if (gl_ && gl_->ok && gl_->generation == gl::Generation() && gl::Available()) {
     glDeleteBuffers(1, &gl_->vbo);
     glDeleteVertexArrays(1, &gl_->vao);
-    glDeleteProgram(gl_->program);
   }
 }
 
@@ -265,30 +245,12 @@ bool UiRenderer::EnsureGl(Scene& scene) {
   if (gl_ && gl_->generation == gl::Generation()) return gl_->ok;
   gl_ = std::make_unique<Gl>();
   gl_->generation = gl::Generation();
-  std::string log;
-  const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexBody, log);
-  const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentBody, log);
-  if (!vs || !fs) {
-    scene.App().Log(LogLevel::Error, "UI shader does not compile; the UI is not drawn: " + log);
+  try {
+    gl_->program = std::make_unique<GlProgram>("ui", kVertexBody, kFragmentBody);
+  } catch (const std::exception& e) {
+    scene.App().Log(LogLevel::Error, std::string("the UI is not drawn: ") + e.what());
     return false;
   }
-  gl_->program = glCreateProgram();
-  glAttachShader(gl_->program, vs);
-  glAttachShader(gl_->program, fs);
-  glLinkProgram(gl_->program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint linked = 0;
-  glGetProgramiv(gl_->program, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    char buf[1024] = {};
-    glGetProgramInfoLog(gl_->program, sizeof buf, nullptr, buf);
-    scene.App().Log(LogLevel::Error, std::string("UI shader does not link; the UI is not drawn: ") + buf);
-    glDeleteProgram(gl_->program);
-    return false;
-  }
-  gl_->projection = glGetUniformLocation(gl_->program, "uProjection");
-  gl_->texture = glGetUniformLocation(gl_->program, "uTexture");
 
   GLint oldVao = 0, oldBuffer = 0;
   glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &oldVao);
@@ -316,9 +278,9 @@ bool UiRenderer::EnsureGl(Scene& scene) {
 }
 
 void UiRenderer::Submit(const UiDrawList& list, const Mat4& projection, bool depthTested) {
-  glUseProgram(gl_->program);
-  glUniformMatrix4fv(gl_->projection, 1, GL_FALSE, glm::value_ptr(projection));
-  glUniform1i(gl_->texture, 0);
+  gl_->program->Use();
+  gl_->program->Set("uProjection", projection);
+  gl_->program->Set("uTexture", 0);
   glBindVertexArray(gl_->vao);
   glBindBuffer(GL_ARRAY_BUFFER, gl_->vbo);
   const std::size_t bytes = list.Vertices().size() * sizeof(UiVertex);
