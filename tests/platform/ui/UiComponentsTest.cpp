@@ -1,6 +1,7 @@
 // UI components read from content: every field lands where it should, every mistake
 // names the file and the field, and a button's operation is bound by name.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -37,7 +38,10 @@ class UiComponentsTest : public ::testing::Test {
     RegisterUiComponents(registry);
     registry.Register<Shop>("Shop");
     registry.RegisterOperation<Shop>("Shop", "OpenShop", &Shop::OpenShop);
-    const auto dir = std::filesystem::path(UNEARTH_BINARY_DIR) / "test-home" / "ui-content";
+    // One folder per process: ctest runs these cases side by side, and a picture being
+    // rewritten by one case reads as damaged in another.
+    const auto dir = std::filesystem::path(UNEARTH_BINARY_DIR) / "test-home" /
+                     ("ui-content-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     // A small picture for the fields that need one.
     const std::uint8_t px[4 * 4 * 4] = {};
