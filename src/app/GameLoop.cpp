@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "app/AutoPlayer.h"
 #include "core/EventTrace.h"
 #include "core/GameSetup.h"
 #include "demo/DemoScene.h"
@@ -80,6 +81,7 @@ struct GameLoop::State {
   platform::AppServices app;
   std::optional<platform::PointerTimeline> replay;
   std::optional<platform::PointerTimeline> record;
+  std::unique_ptr<AutoPlayer> bot;
   platform::SdlPointer pointer;
   std::unique_ptr<platform::Display> display;
   platform::ComponentRegistry registry;
@@ -101,8 +103,12 @@ GameLoop::GameLoop(const Options& options) : s_(std::make_unique<State>(options)
   if (!options.tracePath.empty()) EventTrace::Open(options.tracePath);
   EventTrace::Attach(s.app);
 
-  if (options.bot) throw std::runtime_error("--bot: the autoplay player is not part of this build yet");
-  if (options.stages) throw std::runtime_error("--stages: counts the autoplay player's stages, which is not part of this build yet");
+  if (options.bot) {
+    AutoPlayer::Settings settings;
+    settings.stages = options.stages;
+    // With the trace on stdout the stage lines would break its one-object-a-line form.
+    s.bot = std::make_unique<AutoPlayer>(settings, options.TraceToStdout() ? stderr : stdout);
+  }
   if (options.resourceLoad) throw std::runtime_error("--resource-load is a command of its own, run by RunGame");
 
   // The seed: --seed, else the replayed run's, else fresh.
@@ -181,7 +187,9 @@ bool GameLoop::Frame() {
     const platform::Vec2i size = s.display->DrawableSize();
     s.app.SetScreenSize(size.x, size.y);
     const platform::PointerSample live = s.pointer.TakeFrameSample(s.display->WindowSize(), size);
-    const platform::PointerSample sample = s.replay ? s.replay->SampleAt(frame) : live;
+    const platform::PointerSample sample = s.bot      ? s.bot->NextSample(scene)
+                                           : s.replay ? s.replay->SampleAt(frame)
+                                                      : live;
     if (s.record) s.record->Append(frame, sample);
     scene.GetInput().BeginFrame(sample);
     platform::ProcessUiInput(scene);
@@ -206,6 +214,12 @@ bool GameLoop::Frame() {
 
   scene.RunFrame(dt, {pollInput, draw});
 
+  if (s.bot && s.bot->Failed()) {
+    std::fprintf(stderr, "unearth: --bot: %s\n", s.bot->Failure().c_str());
+    s.failed = true;
+    return false;
+  }
+
   const auto& shots = s.options.screenshotFrames;
   while (s.nextScreenshot < shots.size() && shots[s.nextScreenshot] < frame) ++s.nextScreenshot;
   if (s.nextScreenshot < shots.size() && shots[s.nextScreenshot] == frame) {
@@ -216,6 +230,9 @@ bool GameLoop::Frame() {
       return false;
     }
   }
+
+  // The bot has played the stages it was asked for.
+  if (s.bot && s.bot->Finished()) return false;
 
   // The limiter: a wall-clock run does not spin faster than the target rate; a window at
   // a fixed frame time runs at that rate, so it plays in real time. Headless fixed-time

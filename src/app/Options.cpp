@@ -83,8 +83,8 @@ constexpr Flag kFlags[] = {
     {Id::Record, "--record", "FILE", "record the pointer input to the timeline FILE"},
     {Id::ScreenshotAt, "--screenshot-at", "F1,F2,...", "save each listed frame as DIR/frame-NNNNNN.png (needs --out)"},
     {Id::Out, "--out", "DIR", "folder for screenshots"},
-    {Id::Bot, "--bot", nullptr, "let the autoplay player dig and solve the puzzles (not built yet)"},
-    {Id::Stages, "--stages", "N", "with --bot: stop after N stages (not built yet)"},
+    {Id::Bot, "--bot", nullptr, "let the autoplay player play: tap start, dig, solve the boss puzzles; one line per cleared stage"},
+    {Id::Stages, "--stages", "N", "with --bot: stop once N stages are cleared (exit 0); a stage not cleared in 120 s of play exits 1"},
     {Id::DemoScene, "--demo-scene", nullptr, "show the renderer's showcase instead of the game"},
     {Id::ResourceLoad, "--resource-load", nullptr, "rebuild the stored stage catalogue from the Stage folder"},
     {Id::Help, "--help", nullptr, "show this text and exit"},
@@ -202,6 +202,7 @@ std::string CheckCombination(const Options& o) {
     }
   }
   if (!o.outDir.empty() && o.screenshotFrames.empty()) return Error("--out", "needs --screenshot-at F1,F2,...");
+  if (o.stages && !o.bot) return Error("--stages", "needs --bot (it counts the autoplay player's stages)");
   if (o.bot && !o.replayPath.empty()) return Error("--replay", "cannot be used with --bot (both drive the pointer)");
   if (!o.replayPath.empty() && !o.recordPath.empty()) {
     return Error("--record", "cannot be used with --replay (a replay already has its timeline)");
