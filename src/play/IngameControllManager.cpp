@@ -110,7 +110,7 @@ void IngameControllManager::Tick() {
   StageManager* stages = allSingleTone.stageManager.get();
   if (!flow || !stages || flow->nowGp != GP::ingame) return;
   if (stages->nowStageType == StageType::bossStage) {
-    // pending: the boss puzzle.
+    BossTick(*stages, GetScene().GetInput());
     return;
   }
   if (stages->nowStageType != StageType::normalStage) return;
@@ -299,39 +299,6 @@ Vec3 IngameControllManager::GetScreenRayPos(Vec3 screenPos) {
 SceneObject* IngameControllManager::GetRaycastGameObj(const Ray& ray) {
   auto hit = GetScene().Physics().Raycast(ray);
   return hit ? hit->object : nullptr;
-}
-
-void IngameControllManager::RepositionFrontView(SceneObject* target, Vec3 realPos) {
-  (void)target;
-  (void)realPos;
-  // pending: 38 % of the way from the point to the camera.
-}
-
-Sequence IngameControllManager::SolvedPuzzle(Ref<SceneObject> who, Vec3 end) {
-  (void)who;
-  (void)end;
-  // pending: the accepted piece's flight into its slot.
-  co_return;
-}
-
-Sequence IngameControllManager::MovePuzzle(Ref<SceneObject> who, Vec3 end, Vec3 startSize) {
-  (void)who;
-  (void)end;
-  (void)startSize;
-  // pending: the rejected piece's flight back.
-  co_return;
-}
-
-Sequence IngameControllManager::BigUpTarget(Ref<SceneObject> target) {
-  (void)target;
-  // pending: the assembled object's growth.
-  co_return;
-}
-
-Sequence IngameControllManager::AnswerRotate(Ref<SceneObject> target) {
-  (void)target;
-  // pending: the assembled object's spin while it exists.
-  co_return;
 }
 
 }  // namespace unearth

@@ -16,6 +16,7 @@ class ParticlePlayer;
 namespace unearth {
 
 class MySlider;
+class StageManager;
 
 class IngameControllManager : public Singleton<IngameControllManager> {
  public:
@@ -84,11 +85,21 @@ class IngameControllManager : public Singleton<IngameControllManager> {
   int LastDigCount() const { return lastDigCount_; }
   int TotalDugCount() const { return totalDugCount_; }
 
+  // The target floats 38 % of the way from realPos toward the camera.
   void RepositionFrontView(SceneObject* target, Vec3 realPos);
+  // Flies an accepted piece into its slot at scale 1.5, a rejected one back to where and
+  // how big it was picked up; puzzle input waits meanwhile.
   Sequence SolvedPuzzle(Ref<SceneObject> who, Vec3 end);
   Sequence MovePuzzle(Ref<SceneObject> who, Vec3 end, Vec3 startSize);
+  // Grows the assembled object toward 1.1 times its scale, stopping at 95 % of that.
   Sequence BigUpTarget(Ref<SceneObject> target);
+  // Turns the assembled object 0.6 degrees a frame about its own up axis while it exists.
   Sequence AnswerRotate(Ref<SceneObject> target);
+
+  static constexpr float kFrontViewShare = 0.38f;
+  static constexpr float kPlacedPieceScale = 1.5f;
+  static constexpr float kAnswerTurnDegrees = 0.6f;
+  static inline const Vec3 kBossFireworkPoint{0.0f, 9.56f, -20.0f};
 
  private:
   void PressSteps(const Input& input);
@@ -99,6 +110,19 @@ class IngameControllManager : public Singleton<IngameControllManager> {
   void PunchAim();
   void EaseAimPunch();
   static constexpr float kAimPunchScale = 0.82f;
+
+  // The boss stage (IngameControllManagerBoss.cpp).
+  void BossTick(StageManager& stages, const Input& input);
+  // False when nothing that can be picked up is under the pointer.
+  bool PickUpPuzzle(StageManager& stages, Vec2 pointer);
+  void DragPuzzle(StageManager& stages, Vec2 pointer);
+  void DropPuzzle(StageManager& stages);
+  void BossClearShow(StageManager& stages);
+  Sequence FlyPuzzle(Ref<SceneObject> who, Vec3 end, Vec3 endSize);
+  // Index of the piece in the stage's piece array, or -1.
+  static int PuzzleIndexOf(const StageManager& stages, const SceneObject* piece);
+  // The slot of piece `index`, or none when the answer has no such child.
+  static SceneObject* SlotOf(const StageManager& stages, std::int32_t index);
 
   int lastDigCount_ = 0;
   int totalDugCount_ = 0;
