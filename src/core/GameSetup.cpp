@@ -19,6 +19,7 @@
 #include "presentation/EffectManager.h"
 #include "presentation/MySlider.h"
 #include "presentation/ParticleManager.h"
+#include "presentation/PopScale.h"
 #include "presentation/ResolutionManager.h"
 #include "presentation/SettingManager.h"
 #include "presentation/UiManager.h"
@@ -59,6 +60,7 @@ void RegisterGameComponents(platform::ComponentRegistry& r) {
   r.Register<Stage>("Stage");
   r.Register<SoilsParent>("SoilsParent");
   r.Register<MyPhysics>("MyPhysics");
+  r.Register<PopScale>("PopScale");
 
   // Editor-side helpers that resources may carry; the game ignores them.
   r.RegisterMarker("StageDataMaker");

@@ -16,13 +16,17 @@ class CompliementManager : public Singleton<CompliementManager> {
   std::shared_ptr<ObjectTemplate> complimentImageTemplate;
   Ref<SceneObject> nowComlimentImage;
 
-  // Scene fields: TextPopUpTemplate, thisCanvas, complimentSprites, complimentImageTemplate.
+  // Scene fields, all required: TextPopUpTemplate (root with a UiText), thisCanvas,
+  // complimentSprites (at least one picture), complimentImageTemplate (root with a UiImage).
   void Load(FieldReader& r);
   // Copies the option's compliment record.
   void OnCreate() override;
 
   void TextPopUp();
   void ComplimentImagePopUP();
+
+  static constexpr double kTextSeconds = 1.5;
+  static constexpr double kImageSeconds = 10.0;
 
  private:
   Sequence TextPopUpCorou();

@@ -1,20 +1,29 @@
 #include "presentation/ParticleManager.h"
 
 #include "platform/content/FieldReader.h"
+#include "platform/content/ObjectTemplate.h"
+#include "platform/render/ParticlePlayer.h"
 
 namespace unearth {
 
 void ParticleManager::Load(FieldReader& r) {
-  // pending: required once the firework is in the content.
-  if (r.Has("fireWorkTemplate")) fireWorkTemplate = r.Template("fireWorkTemplate");
+  fireWorkTemplate = r.Template("fireWorkTemplate");
+  if (!fireWorkTemplate->HasRootComponent("ParticlePlayer"))
+    r.Fail("fireWorkTemplate", "expected a template whose root object carries a ParticlePlayer");
 }
 
 void ParticleManager::FireWorkParticleOn(Vec3 spawnPoint) { StartSequence(FireWorkParticleCorou(spawnPoint)); }
 
 Sequence ParticleManager::FireWorkParticleCorou(Vec3 spawnPoint) {
-  (void)spawnPoint;
-  // pending: a firework copy played at the point for 5 s.
-  co_return;
+  Ref<SceneObject> firework;
+  if (fireWorkTemplate) firework = fireWorkTemplate->Instantiate(GetScene());
+  if (SceneObject* o = firework.get()) {
+    // Every player of the copy: a firework may layer a glow over its sparks.
+    for (ParticlePlayer* player : o->GetComponentsInChildren<ParticlePlayer>()) player->Play();
+    o->SetPosition(spawnPoint);
+  }
+  co_await WaitSeconds(kFireWorkSeconds);
+  if (SceneObject* o = firework.get()) GetScene().Destroy(o);
 }
 
 }  // namespace unearth

@@ -13,10 +13,16 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/ui/UiText.h"
+#include "play/IngameControllManager.h"
+#include "presentation/ParticleManager.h"
+#include "presentation/UiManager.h"
 #include "soil/MyPhysics.h"
 #include "soil/SoilsManager.h"
 #include "stages/Resizing.h"
+#include "stages/Rotate.h"
 #include "stages/SoilsParent.h"
+#include "stages/Stage.h"
 #include "stages/StageCatalogue.h"
 #include "stages/TrashBox.h"
 
@@ -276,20 +282,45 @@ void StageManager::StageClear() {
 Vec2i StageManager::GetNextStageV2int(Vec2i c) { return StageCoordinate::Next(c); }
 
 Sequence StageManager::ClearPerformance() {
-  if (nowStageType != StageType::normalStage) {
-    // pending: the boss's name on UiManager.bossNameText (boss stage).
+  if (nowStageType == StageType::bossStage) {
+    // The boss clear's own show is the puzzle controller's; here only the name.
+    UiManager* ui = allSingleTone.uiManager.get();
+    const SceneObject* answer = nowSpawnedBossAnswerParent.get();
+    const Stage* stage = answer ? answer->GetComponent<Stage>() : nullptr;
+    if (ui && stage)
+      if (UiText* name = ui->bossNameText.get()) name->SetText(stage->p_StageData.stageName);
     co_return;
   }
-  // pending: throwing the soil off, flying the buried object to the show point, the
-  // fireworks, the back lights, stopping the spin and RotateObject. The timing below is
-  // the show's own: the flight lasts until the frame times add up past 1 s, then 1 s.
+  if (nowStageType != StageType::normalStage) co_return;
+
+  IngameControllManager* ingame = allSingleTone.ingameControllManager.get();
+  if (SceneObject* soil = nowInsted_SoilParent.get()) {
+    // Each cube leaves the soil parent as it is thrown: walk a copy.
+    const std::vector<SceneObject*> cubes = soil->Children();
+    for (auto it = cubes.rbegin(); it != cubes.rend(); ++it)
+      if (ingame) ingame->CollpaseSoil(*it);
+  }
   float t = 0.0f;
+  const Ref<SceneObject> unit = nowSpawnedNormalStageUnit;
+  if (SceneObject* o = unit.get()) o->SetParent(nullptr, true);
+  if (ingame) StartSequence(ingame->CanvasFilmLerp());
+
   for (;;) {
     t += GetScene().DeltaTime();
     if (t > 1.0f) {
+      if (ParticleManager* particles = ParticleManager::Instance()) particles->FireWorkParticleOn(kFireWorkPoint);
+      if (UiManager* ui = allSingleTone.uiManager.get()) {
+        if (SceneObject* light = ui->worldCanvasBacklight1.get()) light->SetActive(true);
+        if (SceneObject* light = ui->worldCanvasBacklight2.get()) light->SetActive(true);
+      }
+      if (SceneObject* parent = nowInstStageParent.get())
+        if (Rotate* rotate = parent->GetComponent<Rotate>()) rotate->rotateOption.stopRotate = true;
+      StartSequence(RotateObject(unit));
       co_await WaitSeconds(1.0);
       co_return;
     }
+    // From where it is now, with a growing factor: the object eases into the point.
+    if (SceneObject* o = unit.get()) o->SetPosition(math::Lerp(o->Position(), kShowPoint, t));
     co_await NextFrame();
   }
 }
@@ -302,9 +333,11 @@ std::shared_ptr<Material> StageManager::GetViewTypeMaterial(StageViewType import
 }
 
 Sequence StageManager::RotateObject(Ref<SceneObject> target) {
-  (void)target;
-  // pending: 0.6 degrees a frame about its up axis while it exists.
-  co_return;
+  // Per frame, not per second: a faster frame rate spins it faster.
+  while (SceneObject* o = target.get()) {
+    o->RotateLocal(Vec3(0.0f, kShowSpinDegreesPerFrame, 0.0f));
+    co_await NextFrame();
+  }
 }
 
 void StageManager::RepositionFrontView(SceneObject* target, Vec3 realPos) {

@@ -82,6 +82,11 @@ class StageManager : public Singleton<StageManager> {
 
   // Spins the shown object until it is destroyed.
   Sequence RotateObject(Ref<SceneObject> target);
+  // The clear show: where the buried object flies, where the fireworks go off, and the
+  // shown object's spin.
+  static constexpr Vec3 kShowPoint{0.02f, 8.84f, -25.77f};
+  static constexpr Vec3 kFireWorkPoint{0.0f, 8.81f, -20.0f};
+  static constexpr float kShowSpinDegreesPerFrame = 0.6f;
 
  private:
   static Vec2i GetNextStageV2int(Vec2i c);
