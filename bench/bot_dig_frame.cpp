@@ -1,0 +1,119 @@
+// A playing frame while the autoplay player digs stage (0, 0) of the real game content:
+// the whole frame (input, physics, the managers' ticks, sequences), no draw, at the
+// game's 300 fps target. Reported against the 3.33 ms budget: the median and the worst
+// frame of the digging, the worst one-second mean, and how many frames went over.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "app/AutoPlayer.h"
+#include "core/GameProgressionManager.h"
+#include "core/GameSetup.h"
+#include "platform/App.h"
+#include "platform/PrefsStore.h"
+#include "platform/Scene.h"
+#include "platform/content/ComponentRegistry.h"
+#include "platform/content/Content.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/ui/UiFontLibrary.h"
+#include "platform/ui/UiInput.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kDt = 1.0f / 300.0f;
+constexpr double kBudget = 1.0 / 300.0;
+constexpr int kMaxFrames = 300 * 120;
+
+struct DigRun {
+  std::vector<double> frames;  // seconds per frame of `ingame`
+  std::size_t peakBodies = 0;
+  int cubes = 0;
+  bool cleared = false;
+};
+
+DigRun RunDig() {
+  platform::AppServices app;
+  app.SetQuiet(true);
+  platform::PrefsStore prefs = platform::PrefsStore::OpenMemory();
+  app.SetPrefs(&prefs);
+  platform::ComponentRegistry registry;
+  registry.RegisterPlatformTypes();
+  unearth::RegisterGameComponents(registry);
+  const fs::path generated = fs::path(UNEARTH_BINARY_DIR) / "generated";
+  platform::Content content(fs::path(UNEARTH_SOURCE_DIR) / "content", generated, registry);
+  platform::SetUiFontDirectory((generated / "fonts").string());
+  auto scene = std::make_unique<platform::Scene>(&app);
+  scene->Seed(1);
+  unearth::LoadGameScene(*scene, content);
+
+  unearth::AutoPlayer::Settings settings;
+  settings.stages = 1;
+  unearth::AutoPlayer bot(settings);
+  platform::Scene::FrameHooks hooks;
+  hooks.pollInput = [&] {
+    scene->GetInput().BeginFrame(bot.NextSample(*scene));
+    platform::ProcessUiInput(*scene);
+  };
+
+  DigRun run;
+  run.frames.reserve(300 * 20);
+  for (int f = 0; f < kMaxFrames && !bot.Finished() && !bot.Failed(); ++f) {
+    const auto* flow = scene->FindFirstActive<unearth::GameProgressionManager>();
+    const bool digging = flow && flow->nowGp == unearth::GP::ingame;
+    const auto t0 = std::chrono::steady_clock::now();
+    scene->RunFrame(kDt, hooks);
+    const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (digging) {
+      run.frames.push_back(spent);
+      run.peakBodies = std::max(run.peakBodies, scene->Physics().RigidbodyCount());
+    }
+  }
+  run.cleared = !bot.Reports().empty();
+  if (run.cleared) run.cubes = bot.Reports().front().cubesDug;
+  return run;
+}
+
+void BM_BotDigFrame(benchmark::State& state) {
+  DigRun run;
+  for (auto _ : state) run = RunDig();
+  if (!run.cleared || run.frames.empty()) {
+    state.SkipWithError("the bot did not clear stage (0, 0)");
+    return;
+  }
+  std::vector<double> sorted = run.frames;
+  std::sort(sorted.begin(), sorted.end());
+  const double median = sorted[sorted.size() / 2];
+  const double p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+  const double worst = sorted.back();
+  const std::size_t window = 300;
+  double worstSecond = 0.0, total = 0.0;
+  for (std::size_t i = 0; i < run.frames.size(); ++i) {
+    total += run.frames[i];
+    if (i >= window) total -= run.frames[i - window];
+    if (i + 1 >= window) worstSecond = std::max(worstSecond, total / static_cast<double>(window));
+  }
+  std::size_t over = 0;
+  for (double f : run.frames) over += f > kBudget;
+  state.counters["median_of_budget"] = median / kBudget;
+  state.counters["p99_of_budget"] = p99 / kBudget;
+  state.counters["worst_of_budget"] = worst / kBudget;
+  state.counters["worst_second_of_budget"] = worstSecond / kBudget;
+  state.counters["median_ms"] = median * 1e3;
+  state.counters["worst_ms"] = worst * 1e3;
+  state.counters["budget_ms"] = kBudget * 1e3;
+  state.counters["frames"] = static_cast<double>(run.frames.size());
+  state.counters["frames_over_budget"] = static_cast<double>(over);
+  state.counters["cubes_dug"] = run.cubes;
+  state.counters["peak_bodies"] = static_cast<double>(run.peakBodies);
+}
+BENCHMARK(BM_BotDigFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
