@@ -126,6 +126,7 @@ TEST(Options, BadCommandLinesGetOneLineNamingTheFlag) {
       {{"--prefs", "a", "--prefs-memory"}, "unearth: --prefs:", "--prefs-memory"},
       {{"--record", "a", "--replay", "b"}, "unearth: --record:", "--replay"},
       {{"--bot", "--replay", "b"}, "unearth: --replay:", "--bot"},
+      {{"--stages", "3"}, "unearth: --stages:", "needs --bot"},
       {{"--demo-scene", "--bot"}, "unearth: --demo-scene:", "--bot"},
       {{"--demo-scene", "--record", "r"}, "unearth: --demo-scene:", "--record"},
       {{"--prefs", "run/x", "--trace", "run/../run/x"}, "unearth: --trace:", "same file as --prefs"},
