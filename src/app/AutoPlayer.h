@@ -28,11 +28,14 @@ namespace unearth {
 
 class AutoPlayer {
  public:
+  // Ten times what a stage takes it; the --stages help names this number.
+  static constexpr double kDefaultStageBudgetSeconds = 120.0;
+
   struct Settings {
     // Stop once this many stages are cleared and their clear show is over.
     std::optional<int> stages;
     // Scene time one stage may take, from its spawn to its clear, before the bot gives up.
-    double stageBudgetSeconds = 120.0;
+    double stageBudgetSeconds = kDefaultStageBudgetSeconds;
   };
 
   // One cleared stage.
