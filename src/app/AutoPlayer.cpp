@@ -238,7 +238,6 @@ bool AutoPlayer::TapButton(platform::Scene& scene, const char* operation) {
       tapFrames_ = 1;
       return true;
     }
-    case Tap::Press:
     case Tap::Hold:
       Hold(tapAt_);
       if (++tapFrames_ >= kTapHoldFrames) tap_ = Tap::Release;
@@ -298,11 +297,11 @@ void AutoPlayer::PlayNormal(platform::Scene& scene) {
     screen = Vec2(s.x, s.y);
     return true;
   };
-  const platform::SceneObject* best = nullptr;
+  platform::SceneObject* best = nullptr;
   float bestDistance = std::numeric_limits<float>::max();
   Vec2 bestScreen(0.0f);
   for (const platform::Ref<platform::SceneObject>& ref : stages->mustDigSoil) {
-    const platform::SceneObject* o = ref.get();
+    platform::SceneObject* o = ref.get();
     float d = 0.0f;
     Vec2 s(0.0f);
     if (!usable(o, d, s)) continue;
@@ -322,7 +321,7 @@ void AutoPlayer::PlayNormal(platform::Scene& scene) {
     restUntil_[target_.get()] = now + kTargetRestSeconds;
     target_.reset();
   } else if (!keep) {
-    target_ = platform::Ref<platform::SceneObject>(const_cast<platform::SceneObject*>(best));
+    target_ = platform::Ref<platform::SceneObject>(best);
     targetSince_ = now;
   }
 

@@ -64,7 +64,7 @@ class AutoPlayer {
   static std::string FormatReport(const StageReport& r);
 
  private:
-  enum class Tap { None, Press, Hold, Release };
+  enum class Tap { None, Hold, Release };
   enum class Carry { None, Lifting, Moving, Dropped };
 
   void TrackStage(platform::Scene& scene);
