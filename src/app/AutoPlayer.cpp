@@ -35,9 +35,10 @@ constexpr double kTargetRestSeconds = 3.0;
 // A finger circles the spot it digs at, so the dig takes the soil around it too.
 constexpr float kSweepTurnsPerSecond = 1.5f;
 constexpr float kSweepCubes = 0.7f;  // radius, in cube widths on screen
-// Frames a tap holds the button, and frames to let the game answer before another.
-constexpr int kTapHoldFrames = 2;
-constexpr int kTapCooldownFrames = 20;
+// A tap holds the button this long (two frames at least, so the game sees the press),
+// and the next tap waits this long for the game to answer the last.
+constexpr double kTapHoldSeconds = 0.06;
+constexpr double kTapCooldownSeconds = 0.3;
 // A lifted piece is carried for at most this long before it is let go anyway.
 constexpr int kCarryMaxFrames = 600;
 constexpr float kTwoPi = 6.28318530718f;
@@ -102,7 +103,6 @@ platform::PointerSample AutoPlayer::NextSample(platform::Scene& scene) {
     TapButton(scene, nullptr);
     return sample_;
   }
-  if (tapCooldown_ > 0) --tapCooldown_;
 
   GameProgressionManager* flow = Find<GameProgressionManager>(scene);
   StageManager* stages = Find<StageManager>(scene);
@@ -219,7 +219,7 @@ platform::UiButton* AutoPlayer::FindButton(platform::Scene& scene, const char* o
 bool AutoPlayer::TapButton(platform::Scene& scene, const char* operation) {
   switch (tap_) {
     case Tap::None: {
-      if (tapCooldown_ > 0) return false;
+      if (scene.Time() < tapCooldownUntil_) return false;
       platform::UiButton* button = FindButton(scene, operation);
       if (!button) return false;
       const auto* rect = button->Object().GetComponent<platform::RectTransform>();
@@ -236,17 +236,18 @@ bool AutoPlayer::TapButton(platform::Scene& scene, const char* operation) {
       Hold(at);
       tap_ = Tap::Hold;
       tapFrames_ = 1;
+      tapSince_ = scene.Time();
       return true;
     }
     case Tap::Hold:
       Hold(tapAt_);
-      if (++tapFrames_ >= kTapHoldFrames) tap_ = Tap::Release;
+      if (++tapFrames_ >= 2 && scene.Time() - tapSince_ >= kTapHoldSeconds) tap_ = Tap::Release;
       return true;
     case Tap::Release:
       sample_.position = tapAt_;
       Release();
       tap_ = Tap::None;
-      tapCooldown_ = kTapCooldownFrames;
+      tapCooldownUntil_ = scene.Time() + kTapCooldownSeconds;
       return true;
   }
   return false;

@@ -98,7 +98,8 @@ class AutoPlayer {
   // Taps.
   Tap tap_ = Tap::None;
   int tapFrames_ = 0;
-  int tapCooldown_ = 0;
+  double tapSince_ = 0.0;
+  double tapCooldownUntil_ = 0.0;
   platform::Vec2 tapAt_{0.0f};
 
   // Digging: where the press began and where the aim stood then.
