@@ -47,8 +47,14 @@ bool IngameControllManager::PickUpPuzzle(StageManager& stages, Vec2 pointer) {
 
 void IngameControllManager::DragPuzzle(StageManager& stages, Vec2 pointer) {
   SceneObject* piece = selectedPart.get();
+  if (!piece) {
+    // Destroyed while held: let go of it, or no piece could ever be picked up again.
+    controllPartSeletedComplete = false;
+    targetPart.reset();
+    return;
+  }
   Camera* camera = allSingleTone.camera.get();
-  if (!piece || !camera) return;
+  if (!camera) return;
   const Vec3 screen(pointer, 0.0f);
   RepositionFrontView(piece, GetScreenRayPos(screen));
   SceneObject* under = GetRaycastGameObj(camera->ScreenPointToRay(screen));

@@ -168,6 +168,18 @@ TEST(BossPuzzle, PressDuringAFlightWaitsForItsEndThenPicksThePieceUnderTheFinger
   EXPECT_EQ(Controller().selectedPart.get(), b.pieces[2].get());
 }
 
+TEST(BossPuzzle, APieceDestroyedWhileHeldIsLetGoAndAnotherCanBePicked) {
+  TestGame g({}, BossContent());
+  Boss b = StartBoss(g);
+  Hold(g, ScreenOfObject(g, b.pieces[0]), 3);
+  ASSERT_EQ(Controller().selectedPart.get(), b.pieces[0].get());
+  g.Scene().Destroy(b.pieces[0].get());
+  Hold(g, ScreenOfObject(g, b.pieces[1]));
+  EXPECT_FALSE(Controller().controllPartSeletedComplete);
+  Hold(g, ScreenOfObject(g, b.pieces[1]));
+  EXPECT_EQ(Controller().selectedPart.get(), b.pieces[1].get());
+}
+
 TEST(BossPuzzle, AfterTheFourthPieceTheNextFrameShowsTheAssembledObjectAndClears) {
   TestGame g({}, BossContent());
   Boss b = StartBoss(g);
