@@ -1,7 +1,8 @@
 // A playing frame while the autoplay player digs stage (0, 0) of the real game content:
 // the whole frame (input, physics, the managers' ticks, sequences), no draw, at the
 // game's 300 fps target. Reported against the 3.33 ms budget: the median and the worst
-// frame of the digging, the worst one-second mean, and how many frames went over.
+// frame of the digging, the worst one-second mean, how many frames went over, and how
+// much of the frames over the budget was the physics step.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "core/GameProgressionManager.h"
 #include "core/GameSetup.h"
 #include "platform/App.h"
+#include "platform/Component.h"
 #include "platform/PrefsStore.h"
 #include "platform/Scene.h"
 #include "platform/content/ComponentRegistry.h"
@@ -30,8 +32,16 @@ constexpr float kDt = 1.0f / 300.0f;
 constexpr double kBudget = 1.0 / 300.0;
 constexpr int kMaxFrames = 300 * 120;
 
+// Ticks first in every frame, right after the physics step: marks where it ended.
+class StepProbe : public platform::Component {
+ public:
+  std::chrono::steady_clock::time_point at;
+  void Tick() override { at = std::chrono::steady_clock::now(); }
+};
+
 struct DigRun {
-  std::vector<double> frames;  // seconds per frame of `ingame`
+  std::vector<double> frames;   // seconds per frame of `ingame`
+  std::vector<double> physics;  // of which the physics step (and first-frame hooks, rare here)
   std::size_t peakBodies = 0;
   int cubes = 0;
   bool cleared = false;
@@ -50,15 +60,19 @@ DigRun RunDig() {
   platform::SetUiFontDirectory((generated / "fonts").string());
   auto scene = std::make_unique<platform::Scene>(&app);
   scene->Seed(1);
+  // Made before the game's objects, so it ticks before every manager.
+  auto* probe = scene->CreateObject("probe")->AddComponent<StepProbe>();
   unearth::LoadGameScene(*scene, content);
 
   unearth::AutoPlayer::Settings settings;
   settings.stages = 1;
   unearth::AutoPlayer bot(settings);
+  std::chrono::steady_clock::time_point stepStart;
   platform::Scene::FrameHooks hooks;
   hooks.pollInput = [&] {
     scene->GetInput().BeginFrame(bot.NextSample(*scene));
     platform::ProcessUiInput(*scene);
+    stepStart = std::chrono::steady_clock::now();
   };
 
   DigRun run;
@@ -71,6 +85,7 @@ DigRun RunDig() {
     const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (digging) {
       run.frames.push_back(spent);
+      run.physics.push_back(std::chrono::duration<double>(probe->at - stepStart).count());
       run.peakBodies = std::max(run.peakBodies, scene->Physics().RigidbodyCount());
     }
   }
@@ -99,7 +114,14 @@ void BM_BotDigFrame(benchmark::State& state) {
     if (i + 1 >= window) worstSecond = std::max(worstSecond, total / static_cast<double>(window));
   }
   std::size_t over = 0;
-  for (double f : run.frames) over += f > kBudget;
+  double overTotal = 0.0, overPhysics = 0.0, worstPhysics = 0.0;
+  for (std::size_t i = 0; i < run.frames.size(); ++i) {
+    if (run.frames[i] == worst) worstPhysics = run.physics[i];
+    if (run.frames[i] <= kBudget) continue;
+    ++over;
+    overTotal += run.frames[i];
+    overPhysics += run.physics[i];
+  }
   state.counters["median_of_budget"] = median / kBudget;
   state.counters["p99_of_budget"] = p99 / kBudget;
   state.counters["worst_of_budget"] = worst / kBudget;
@@ -109,6 +131,8 @@ void BM_BotDigFrame(benchmark::State& state) {
   state.counters["budget_ms"] = kBudget * 1e3;
   state.counters["frames"] = static_cast<double>(run.frames.size());
   state.counters["frames_over_budget"] = static_cast<double>(over);
+  state.counters["physics_share_over_budget"] = overTotal > 0.0 ? overPhysics / overTotal : 0.0;
+  state.counters["worst_frame_physics_ms"] = worstPhysics * 1e3;
   state.counters["cubes_dug"] = run.cubes;
   state.counters["peak_bodies"] = static_cast<double>(run.peakBodies);
 }
