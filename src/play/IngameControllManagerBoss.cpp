@@ -2,6 +2,7 @@
 // over the assembled object, dropping it into its slot or sending it back, and the show
 // once every piece is placed.
 #include <cstddef>
+#include <utility>
 
 #include "core/EventTrace.h"
 #include "core/GameProgressionManager.h"
