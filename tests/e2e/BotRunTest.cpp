@@ -156,6 +156,7 @@ TEST(E2eBot, PlaysAWholeBigStageThenTheNextAndTheSaveResumesThere) {
     if (i == 4) {
       // Every piece went into its own slot; none needed to be dropped twice.
       EXPECT_EQ(s.puzzleAccepted, 4);
+      EXPECT_EQ(s.puzzleRejected, 0);
       EXPECT_TRUE(s.slotsMatchPieces);
       EXPECT_EQ(s.cubes, 0);
     } else {
