@@ -304,8 +304,13 @@ Sequence StageManager::ClearPerformance() {
   const Ref<SceneObject> unit = nowSpawnedNormalStageUnit;
   if (SceneObject* o = unit.get()) o->SetParent(nullptr, true);
   if (ingame) StartSequence(ingame->CanvasFilmLerp());
+  // The next-stage button works during the show: once the next stage has begun, the rest
+  // of this show (back lights, fireworks, spin) would land on it.
+  const Ref<UiManager> screens = allSingleTone.uiManager;
+  const int stageAtStart = screens ? screens->InitializeCount() : 0;
 
   for (;;) {
+    if (screens && screens->InitializeCount() != stageAtStart) co_return;
     t += GetScene().DeltaTime();
     if (t > 1.0f) {
       if (ParticleManager* particles = ParticleManager::Instance()) particles->FireWorkParticleOn(kFireWorkPoint);

@@ -233,3 +233,27 @@ TEST(ClearShow, RotateObjectTurnsItsTargetEachFrameUntilItIsGone) {
   g.Frame();
   EXPECT_FALSE(spin.Running()) << "it ends in the first frame its target is gone";
 }
+
+TEST(ClearShow, MovingOnDuringTheFlightLeavesTheNextStageWithoutLightsFireworksOrSpin) {
+  TestGame g({}, NormalContent());
+  PlayToIngame(g);
+  auto* ui = unearth::UiManager::Instance();
+  const std::size_t fireworks = FireworkCount(g.Scene());
+  g.Flow().GameProgressionChange(GP::Clear);
+  g.Frames(3);
+  // The fade to black takes half a second, so the next stage begins before the flight's end.
+  g.Flow().OnClickedGoInitializeButton();
+  ASSERT_TRUE(g.RunUntilEntered("initialize", 1));
+  ASSERT_TRUE(g.RunUntilEntered("SpawnPerformanceComplete", 1));
+  g.HoldIngame();
+  g.Frames(120);
+  EXPECT_FALSE(ui->worldCanvasBacklight1->ActiveSelf()) << "the old show lit no lights on the new stage";
+  EXPECT_FALSE(ui->worldCanvasBacklight2->ActiveSelf());
+  EXPECT_EQ(FireworkCount(g.Scene()), fireworks);
+  auto* stages = StageManager::Instance();
+  ASSERT_TRUE(stages->nowInstStageParent);
+  auto* rotate = stages->nowInstStageParent->GetComponent<unearth::Rotate>();
+  ASSERT_NE(rotate, nullptr);
+  EXPECT_FALSE(rotate->rotateOption.stopRotate) << "the new block keeps spinning";
+  EXPECT_EQ(g.Gp(), GP::ingame);
+}
