@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/CoreTestGame.h"
+#include "e2e/GameRun.h"
 
 namespace {
 
@@ -30,25 +31,12 @@ fs::path BossStartContent() {
   });
 }
 
-int RunGame(const std::string& args, std::string& output) {
-  const std::string command =
-      std::string("SDL_VIDEODRIVER=offscreen ") + UNEARTH_BINARY_DIR "/unearth " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  std::array<char, 4096> buffer{};
-  std::size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using e2e::ReadTrace;
 
-std::vector<nlohmann::json> ReadTrace(const fs::path& p) {
-  std::vector<nlohmann::json> lines;
-  std::ifstream in(p);
-  std::string line;
-  while (std::getline(in, line))
-    if (!line.empty()) lines.push_back(nlohmann::json::parse(line));
-  return lines;
+int RunGame(const std::string& args, std::string& output) {
+  const e2e::RunResult r = e2e::RunUnearth(args);
+  output = r.output;
+  return r.exitCode;
 }
 
 }  // namespace

@@ -17,9 +17,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/GameRun.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+
+using e2e::FreshDir;
+using e2e::ReadFile;
+using e2e::ReadTrace;
 
 struct RunResult {
   int exitCode = -1;
@@ -28,38 +34,8 @@ struct RunResult {
 
 // stderr goes to its own file so stdout holds only the bot's stage lines.
 RunResult RunGame(const std::string& args, const fs::path& errFile) {
-  const std::string command = std::string("SDL_VIDEODRIVER=offscreen ") + UNEARTH_BINARY_DIR "/unearth " + args +
-                              " 2>'" + errFile.string() + "'";
-  RunResult r;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return r;
-  std::array<char, 4096> buffer{};
-  std::size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.out.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-fs::path FreshDir(const std::string& name) {
-  const fs::path dir = fs::path(UNEARTH_BINARY_DIR) / "test-output" / (name + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::vector<nlohmann::json> ReadTrace(const fs::path& p) {
-  std::vector<nlohmann::json> lines;
-  std::ifstream in(p);
-  std::string line;
-  while (std::getline(in, line))
-    if (!line.empty()) lines.push_back(nlohmann::json::parse(line));
-  return lines;
+  const e2e::RunResult r = e2e::RunUnearth(args, "SDL_VIDEODRIVER=offscreen", "2>'" + errFile.string() + "'");
+  return {r.exitCode, r.output};
 }
 
 std::vector<std::string> Lines(const std::string& text) {

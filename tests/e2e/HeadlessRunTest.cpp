@@ -13,40 +13,16 @@
 
 #include <stb_image.h>
 
+#include "e2e/GameRun.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int exitCode = -1;
-  std::string output;  // stdout and stderr together
-};
-
-// `env` goes before the program (an `env` command line); by default the offscreen driver.
-RunResult RunUnearth(const std::string& args, const std::string& env = "SDL_VIDEODRIVER=offscreen") {
-  const std::string command = "env " + env + " " UNEARTH_BINARY_DIR "/unearth " + args + " 2>&1";
-  RunResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  std::array<char, 4096> buffer{};
-  std::size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-fs::path FreshDir(const std::string& name) {
-  const fs::path dir = fs::path(UNEARTH_BINARY_DIR) / "test-output" / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+using e2e::FreshDir;
+using e2e::ReadFile;
+using e2e::RunResult;
+using e2e::RunUnearth;
 
 TEST(E2eHeadless, RunsFramesWithoutDisplayAndExitsZero) {
   const RunResult r = RunUnearth("--headless --no-render --prefs-memory --fixed-dt 0.0166667 --frames 120");
