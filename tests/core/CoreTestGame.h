@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "platform/Scene.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/Content.h"
+#include "platform/content/ContentError.h"
 #include "soil/MyPhysics.h"
 #include "stages/StageManager.h"
 
@@ -212,5 +214,22 @@ class TestGame {
   std::unique_ptr<platform::Scene> scene_;
   fs::path tracePath_;
 };
+
+// Loads the real scene changed by `edit` (a folder `name` of its own); the content error
+// the game stops with, or none.
+inline std::optional<platform::ContentError> SceneLoadError(const std::string& name,
+                                                            const std::function<void(nlohmann::json&)>& edit) {
+  const fs::path content = EditedContent(name, edit);
+  try {
+    TestGame g({}, content);
+  } catch (const platform::ContentError& e) {
+    return e;
+  }
+  return std::nullopt;
+}
+
+inline bool EndsWith(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
 
 }  // namespace coretest

@@ -8,20 +8,11 @@ using coretest::TestGame;
 
 namespace {
 
-// Loads the real scene changed by `edit`; returns the error, or none.
 std::optional<platform::ContentError> LoadError(const std::function<void(nlohmann::json&)>& edit) {
-  auto content = coretest::EditedContent("broken", edit);
-  try {
-    TestGame g({}, content);
-  } catch (const platform::ContentError& e) {
-    return e;
-  }
-  return std::nullopt;
+  return coretest::SceneLoadError("broken", edit);
 }
 
-bool EndsWith(const std::string& s, const std::string& end) {
-  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
+using coretest::EndsWith;
 
 nlohmann::json& Managers(nlohmann::json& s) { return coretest::SceneObjectJson(s, "Managers")["children"]; }
 

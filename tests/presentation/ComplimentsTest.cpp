@@ -260,18 +260,10 @@ TEST(Fireworks, EveryPlayerOfTheCopyIsStartedAndThrowsAroundThePoint) {
 namespace {
 
 std::optional<platform::ContentError> LoadError(const std::function<void(nlohmann::json&)>& edit) {
-  auto content = coretest::EditedContent("broken-show", edit);
-  try {
-    TestGame g({}, content);
-  } catch (const platform::ContentError& e) {
-    return e;
-  }
-  return std::nullopt;
+  return coretest::SceneLoadError("broken-show", edit);
 }
 
-bool EndsWith(const std::string& s, const std::string& end) {
-  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
+using coretest::EndsWith;
 
 }  // namespace
 

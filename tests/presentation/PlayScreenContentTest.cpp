@@ -11,13 +11,7 @@ using coretest::TestGame;
 namespace {
 
 std::optional<platform::ContentError> LoadError(const std::string& name, const std::function<void(nlohmann::json&)>& edit) {
-  auto content = coretest::EditedContent(name, edit);
-  try {
-    TestGame g({}, content);
-  } catch (const platform::ContentError& e) {
-    return e;
-  }
-  return std::nullopt;
+  return coretest::SceneLoadError(name, edit);
 }
 
 nlohmann::json& Ui(nlohmann::json& s) { return coretest::ComponentJson(s, "UiManager", "UiManager"); }
