@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -47,7 +48,9 @@ struct DigRun {
   bool cleared = false;
 };
 
-DigRun RunDig() {
+// pileEdge: the world's debrisPileEdge; 0 lets dug and falling cubes collide with one
+// another as ordinary bodies do (the old way), infinity (the game's setting) never.
+DigRun RunDig(float pileEdge) {
   platform::AppServices app;
   app.SetQuiet(true);
   platform::PrefsStore prefs = platform::PrefsStore::OpenMemory();
@@ -63,6 +66,7 @@ DigRun RunDig() {
   // Made before the game's objects, so it ticks before every manager.
   auto* probe = scene->CreateObject("probe")->AddComponent<StepProbe>();
   unearth::LoadGameScene(*scene, content);
+  scene->Physics().debrisPileEdge = pileEdge;
 
   unearth::AutoPlayer::Settings settings;
   settings.stages = 1;
@@ -96,7 +100,11 @@ DigRun RunDig() {
 
 void BM_BotDigFrame(benchmark::State& state) {
   DigRun run;
-  for (auto _ : state) run = RunDig();
+  // The argument: the smallest edge in millimetres at which loose cubes still collide with
+  // one another; -1 for never (the game's setting), 0 for always (the old way).
+  const float pileEdge = state.range(0) < 0 ? std::numeric_limits<float>::infinity()
+                                            : static_cast<float>(state.range(0)) * 1e-3f;
+  for (auto _ : state) run = RunDig(pileEdge);
   if (!run.cleared || run.frames.empty()) {
     state.SkipWithError("the bot did not clear stage (0, 0)");
     return;
@@ -136,7 +144,14 @@ void BM_BotDigFrame(benchmark::State& state) {
   state.counters["cubes_dug"] = run.cubes;
   state.counters["peak_bodies"] = static_cast<double>(run.peakBodies);
 }
-BENCHMARK(BM_BotDigFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BotDigFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->ArgName("pile_edge_mm")
+    ->Arg(-1)
+    ->Arg(0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -8,7 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -55,11 +57,14 @@ struct DropRun {
   int solverIterations = 0;
 };
 
-DropRun RunDrop(int solverIterations) {
+// pileEdge: the world's debrisPileEdge; 0 lets falling cubes pile on one another as
+// ordinary bodies do (the old way), infinity (the game's setting) never.
+DropRun RunDrop(int solverIterations, float pileEdge) {
   auto scene = std::make_unique<Scene>();
   scene->App().SetQuiet(true);
   scene->Seed(7);
   scene->Physics().solverIterations = solverIterations;
+  scene->Physics().debrisPileEdge = pileEdge;
   auto* probe = scene->CreateObject("probe")->AddComponent<StepProbe>();
   SceneObject* ground = scene->CreateObject("Ground");
   ground->SetPosition(Vec3(0, -0.5f, 0));
@@ -131,7 +136,11 @@ DropRun RunDrop(int solverIterations) {
 
 void BM_RegionDrop(benchmark::State& state) {
   DropRun run;
-  for (auto _ : state) run = RunDrop(static_cast<int>(state.range(0)));
+  // Second argument: the smallest edge in millimetres at which falling cubes still pile
+  // on one another; -1 for never (the game's setting).
+  const float pileEdge = state.range(1) < 0 ? std::numeric_limits<float>::infinity()
+                                            : static_cast<float>(state.range(1)) * 1e-3f;
+  for (auto _ : state) run = RunDrop(static_cast<int>(state.range(0)), pileEdge);
   const std::size_t window = 300;
   double worst = 0.0, total = 0.0, physicsThen = 0.0, physicsTotal = 0.0;
   for (std::size_t i = 0; i < run.frames.size(); ++i) {
@@ -162,9 +171,18 @@ void BM_RegionDrop(benchmark::State& state) {
   state.counters["fixed_step_ms"] = run.fixedStep * 1e3;
   state.counters["max_substeps"] = run.maxSubSteps;
   state.counters["solver_iterations"] = run.solverIterations;
+  state.counters["pile_edge_mm"] = std::isinf(pileEdge) ? -1.0 : pileEdge * 1e3;
 }
-// The argument is the contact solver's passes per step: the game's setting, and fewer.
-BENCHMARK(BM_RegionDrop)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(6)->Arg(4);
+// The contact solver's passes per step (the game's setting, and fewer) and the edge from
+// which falling cubes pile: never (the game's), from 0.2 (only while barely shrunk), always.
+BENCHMARK(BM_RegionDrop)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->ArgNames({"iterations", "pile_edge_mm"})
+    ->Args({6, -1})
+    ->Args({6, 200})
+    ->Args({6, 0})
+    ->Args({4, -1});
 
 }  // namespace
 

@@ -351,7 +351,9 @@ Sequence SoilsManager::CustumDestroy(Ref<SceneObject> target, float sec) {
       const StageManager* stages = allSingleTone.stageManager.get();
       const SceneObject* unit = stages ? stages->nowSpawnedNormalStageUnit.get() : nullptr;
       const Vec3 d = unit ? o->Position() - unit->Position() : Vec3(0.0f);
-      o->AddComponent<Rigidbody>()->AddImpulse(d * 0.3f);
+      Rigidbody* body = o->AddComponent<Rigidbody>();
+      body->debris = true;  // falling soil passes through falling soil: a big drop stays cheap
+      body->AddImpulse(d * 0.3f);
     }
   }
   co_await ShrinkAway(GetScene(), target, 0.2f);

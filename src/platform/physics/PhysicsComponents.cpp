@@ -32,6 +32,7 @@ void BoxCollider::Load(FieldReader& r) {
 void Rigidbody::Load(FieldReader& r) {
   r.Opt("mass", mass);
   r.Opt("useGravity", useGravity);
+  r.Opt("debris", debris);
   if (!(mass > 0.0f) || !std::isfinite(mass)) r.Fail("mass", "expected a mass above 0");
 }
 

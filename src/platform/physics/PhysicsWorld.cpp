@@ -32,6 +32,13 @@ constexpr float kMinCcdHalf = 0.05f;
 // A compound moving further than this between steps is teleported, not swept.
 constexpr float kTeleportDistance = 1.0f;
 constexpr float kTeleportAngle = 0.5f;  // radians
+// A sleeping body that shrank by less than this (world units) is left asleep: its hover
+// above its support is too small to see.
+constexpr float kHoverTolerance = 0.004f;
+// Steps a shrunk sleeping body is woken for: enough to fall the hover gap and land.
+constexpr float kSettleSteps = 4.0f;
+// Broadphase group of debris large enough to pile up (a bit Bullet leaves free).
+constexpr int kPilingDebris = 1 << 6;
 // Queries longer than this are cut to the world's bounds.
 constexpr float kLongQuery = 1000.0f;
 
@@ -593,12 +600,30 @@ void Impl::EnterBody(int slot) {
   const btTransform t = ObjectTransform(r);
   b.body->setWorldTransform(t);
   b.body->setInterpolationWorldTransform(t);
-  world->addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  AddBody(b, r);
   b.body->activate(true);
   b.inWorld = true;
   ++bodiesInWorld;
   r.place = Place::Body;
+  b.sleptHalf = r.half;
   RememberWrite(b);
+}
+
+int Impl::BodyFilter(const BodyRec& b, const ColliderRec& r) const {
+  if (!b.rb->debris) return btBroadphaseProxy::DefaultFilter;
+  const btScalar edge = 2.0f * r.half[r.half.minAxis()];
+  return edge >= owner.debrisPileEdge ? kPilingDebris : btBroadphaseProxy::DebrisFilter;
+}
+
+void Impl::AddBody(BodyRec& b, const ColliderRec& r) {
+  b.filter = BodyFilter(b, r);
+  int mask = btBroadphaseProxy::AllFilter;
+  // Small debris meets no debris; piling debris meets piling debris only.
+  if (b.filter == btBroadphaseProxy::DebrisFilter)
+    mask ^= btBroadphaseProxy::DebrisFilter | kPilingDebris;
+  else if (b.filter == kPilingDebris)
+    mask ^= btBroadphaseProxy::DebrisFilter;
+  world->addRigidBody(b.body.get(), b.filter, mask);
 }
 
 void Impl::ApplyMass(BodyRec& b, const ColliderRec& r) {
@@ -705,6 +730,29 @@ void Impl::Teleport(BodyRec& b, const ColliderRec& r) {
   RememberWrite(b);
 }
 
+// A shrinking cube is resized every few frames for seconds on end; waking it fully each
+// time would keep every shrinking cube awake. A sleeping one wakes only once it has shrunk
+// enough to hover visibly, and only long enough to settle onto what it rests on.
+void Impl::WakeResized(BodyRec& b, const ColliderRec& r) {
+  btRigidBody& body = *b.body;
+  const bool grew = r.half.x() > b.sleptHalf.x() || r.half.y() > b.sleptHalf.y() || r.half.z() > b.sleptHalf.z();
+  if (grew) {
+    b.sleptHalf = r.half;
+    body.activate(true);  // it may now sink into its support
+    return;
+  }
+  const bool asleep = !body.isActive() || body.getDeactivationTime() > gDeactivationTime;
+  if (!asleep) {
+    b.sleptHalf = r.half;
+    return;
+  }
+  if ((b.sleptHalf - r.half).length() < kHoverTolerance) return;
+  b.sleptHalf = r.half;
+  const float fixed = owner.fixedStep > 0.0f ? owner.fixedStep : 1.0f / 60.0f;
+  body.setActivationState(ACTIVE_TAG);
+  body.setDeactivationTime(std::max(btScalar(0), gDeactivationTime - kSettleSteps * fixed));
+}
+
 void Impl::ApplyBody(int bi) {
   BodyRec& b = bodies[bi];
   if (!b.rb || !b.inWorld || b.collider < 0) return;
@@ -717,7 +765,7 @@ void Impl::ApplyBody(int bi) {
     ApplyMass(b, r);
     world->updateSingleAabb(b.body.get());
     CleanPairs(b.body.get());
-    b.body->activate(true);
+    WakeResized(b, r);
   }
   const Vec3 offset = o.LossyScale() * r.collider->Center();
   if (offset != b.offset) {
@@ -902,9 +950,16 @@ void Impl::Step(float dt) {
     steps = std::min(steps, std::max(owner.maxSubSteps, 1));  // a long stall drops time
   }
   Sync();
-  for (auto& b : bodies)
-    if (b.rb && b.inWorld && (b.mass != b.rb->mass || b.gravity != b.rb->useGravity) && b.collider >= 0)
-      ApplyMass(b, colliders[b.collider]);
+  for (auto& b : bodies) {
+    if (!b.rb || !b.inWorld || b.collider < 0) continue;
+    if (b.mass != b.rb->mass || b.gravity != b.rb->useGravity) ApplyMass(b, colliders[b.collider]);
+    if (BodyFilter(b, colliders[b.collider]) != b.filter) {
+      // The broadphase filter is fixed while in the world: re-enter with the new one.
+      world->removeRigidBody(b.body.get());
+      AddBody(b, colliders[b.collider]);
+      b.body->activate(true);
+    }
+  }
   const bool simulate = steps > 0 && bodiesInWorld > 0;
   if (simulate) {
     WakeBodiesOnMovedChunks();

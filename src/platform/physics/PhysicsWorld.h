@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -50,6 +51,10 @@ class PhysicsWorld {
   // keeps a few thousand cubes thrown off at once a quarter cheaper; stacks stay stable.
   int solverIterations = 6;
   void SetGravity(const Vec3& g);
+  // Debris bodies whose smallest edge is at least this long (world units) still pile up
+  // on one another; smaller debris passes through all other debris. 0: debris piles like
+  // any body; infinity (the default): debris never touches debris.
+  float debrisPileEdge = std::numeric_limits<float>::infinity();
 
   // Brings collider placements up to date with the scene; queries call it themselves.
   void SyncTransforms();

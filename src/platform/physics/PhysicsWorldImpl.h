@@ -100,6 +100,8 @@ struct PhysicsWorld::Impl {
     bool dirty = false;
     float mass = 1.0f;     // as applied
     bool gravity = true;   // as applied
+    int filter = 0;        // broadphase group as applied
+    btVector3 sleptHalf{0, 0, 0};  // half extents the body last settled with
     Vec3 offset{0.0f};     // collider centre from the object's origin, object axes, scaled
     // What the last write put into the object, to tell our writes from game code.
     Vec3 writtenLocalPosition{0.0f};
@@ -189,6 +191,9 @@ struct PhysicsWorld::Impl {
   void Teleport(BodyRec& b, const ColliderRec& r);
   void RememberWrite(BodyRec& b);
   void ApplyMass(BodyRec& b, const ColliderRec& r);
+  void WakeResized(BodyRec& b, const ColliderRec& r);
+  int BodyFilter(const BodyRec& b, const ColliderRec& r) const;
+  void AddBody(BodyRec& b, const ColliderRec& r);
   void CleanPairs(btCollisionObject* o);
   void DropStaleContacts();
   void QueueChunk(Chunk* c);

@@ -16,13 +16,16 @@ class Rigidbody : public Component {
 
   float mass = 1.0f;
   bool useGravity = true;
+  // Debris touches the static world and ordinary bodies but never other debris: a few
+  // thousand loose pieces then cost what each costs alone, not what their pile costs.
+  bool debris = false;
 
   void AddImpulse(const Vec3& impulse);
   Vec3 Velocity() const;
   void SetVelocity(const Vec3& v);
   bool IsSleeping() const;
 
-  // Content fields: mass, useGravity.
+  // Content fields: mass, useGravity, debris.
   void Load(FieldReader& r);
   void OnCreate() override;
   void OnDestroyed() override;

@@ -1,0 +1,120 @@
+// Debris bodies (loose soil): they land on the static world and on ordinary bodies but
+// pass through one another, unless both are still large enough to pile. And shrinking
+// bodies that rest go to sleep instead of being woken by every resize.
+#include <cmath>
+#include <limits>
+
+#include "PhysicsTestSupport.h"
+
+namespace physics_test {
+namespace {
+
+constexpr float kNever = std::numeric_limits<float>::infinity();
+
+struct DebrisTest : PhysicsFixture {
+  SceneObject* Ground() { return Box("ground", Vec3(0, -0.5f, 0), Vec3(1000, 1, 1000)); }
+  SceneObject* Crate(const std::string& name, const Vec3& pos, bool debris, float edge = 1.0f) {
+    SceneObject* o = Box(name, pos, Vec3(edge));
+    o->AddComponent<Rigidbody>()->debris = debris;
+    return o;
+  }
+};
+
+struct PileCase {
+  const char* name;
+  bool bottomDebris;
+  bool topDebris;
+  float pileEdge;
+  bool stacks;
+};
+
+TEST_F(DebrisTest, DebrisPassesThroughDebrisOnlyAndLandsOnEverythingElse) {
+  const PileCase cases[] = {
+      {"ordinary on ordinary", false, false, kNever, true},
+      {"debris on ordinary", false, true, kNever, true},
+      {"ordinary on debris", true, false, kNever, true},
+      {"debris on debris", true, true, kNever, false},
+      {"debris on debris, both large enough to pile", true, true, 0.5f, true},
+      {"debris on debris, too small to pile", true, true, 2.0f, false},
+      {"debris on debris, piling always", true, true, 0.0f, true},
+  };
+  Ground();
+  float x = 0.0f;
+  for (const PileCase& c : cases) {
+    Physics().debrisPileEdge = c.pileEdge;
+    SceneObject* bottom = Crate("bottom", Vec3(x, 0.5f, 0), c.bottomDebris);
+    SceneObject* top = Crate("top", Vec3(x, 3.0f, 0), c.topDebris);
+    Frames(180);
+    EXPECT_NEAR(bottom->Position().y, 0.5f, 0.05f) << c.name;
+    EXPECT_NEAR(top->Position().y, c.stacks ? 1.5f : 0.5f, 0.05f) << c.name;  // on the ground: through it
+    x += 5.0f;
+  }
+}
+
+TEST_F(DebrisTest, DebrisStillAnswersQueries) {
+  SceneObject* a = Crate("a", Vec3(0, 0, 0), true);
+  Crate("b", Vec3(0, 0, 3), true)->GetComponent<Rigidbody>()->useGravity = false;
+  a->GetComponent<Rigidbody>()->useGravity = false;
+  Frames(1);
+  EXPECT_EQ(HitName(Vec3(0, 0, -5), Vec3(0, 0, 1)), "a");
+  EXPECT_EQ(Physics().OverlapSphere(Vec3(0, 0, 1.5f), 1.2f).size(), 2u);
+}
+
+TEST_F(DebrisTest, TurningDebrisOnOrOffInTheWorldTakesEffect) {
+  Ground();
+  SceneObject* bottom = Crate("bottom", Vec3(0, 0.5f, 0), true);
+  SceneObject* top = Crate("top", Vec3(0, 1.5f, 0), false);
+  Frames(60);
+  ASSERT_NEAR(top->Position().y, 1.5f, 0.05f);  // resting on it
+  top->GetComponent<Rigidbody>()->debris = true;
+  Frames(120);
+  EXPECT_NEAR(top->Position().y, 0.5f, 0.05f);  // now falls through
+  EXPECT_NEAR(bottom->Position().y, 0.5f, 0.05f);
+  // A piling threshold it now falls under takes it out of the pile too.
+  Physics().debrisPileEdge = 0.5f;
+  SceneObject* third = Crate("third", Vec3(5, 0.5f, 0), true);
+  SceneObject* fourth = Crate("fourth", Vec3(5, 1.5f, 0), true);
+  Frames(60);
+  ASSERT_NEAR(fourth->Position().y, 1.5f, 0.05f);
+  fourth->SetLocalScale(Vec3(0.4f));
+  Frames(120);
+  EXPECT_NEAR(fourth->Position().y, 0.2f, 0.05f);
+  EXPECT_NEAR(third->Position().y, 0.5f, 0.05f);
+}
+
+TEST_F(DebrisTest, ARestingBodyShrinkingSlowlySleepsAndStillSettlesOntoTheGround) {
+  Ground();
+  SceneObject* crate = Crate("crate", Vec3(0, 0.5f, 0), true);
+  auto* rb = crate->GetComponent<Rigidbody>();
+  Frames(200);
+  ASSERT_TRUE(rb->IsSleeping());
+  // A shrink too small to see leaves it asleep where it is.
+  crate->SetLocalScale(Vec3(0.996f));
+  Frames(2);
+  EXPECT_TRUE(rb->IsSleeping());
+  // Shrinking in small steps, as dug cubes do: each visible change lets it settle again,
+  // and between the resizes it sleeps.
+  int asleepFrames = 0;
+  float scale = 0.996f;
+  for (int pass = 0; pass < 40; ++pass) {
+    scale *= 0.997f;  // 1.5 mm a pass: a visible hover every few passes
+    crate->SetLocalScale(Vec3(scale));
+    for (int f = 0; f < 6; ++f) {
+      scene.RunFrame(kDt);
+      asleepFrames += rb->IsSleeping();
+    }
+  }
+  Frames(30);
+  EXPECT_NEAR(crate->Position().y, 0.5f * scale, 0.006f);  // on the ground, not hovering
+  EXPECT_GT(asleepFrames, 40 * 6 / 2);
+  EXPECT_TRUE(rb->IsSleeping());
+  // Growing wakes it at once: it would sink into the ground otherwise.
+  crate->SetLocalScale(Vec3(1.0f));
+  Frames(1);
+  EXPECT_FALSE(rb->IsSleeping());
+  Frames(120);
+  EXPECT_NEAR(crate->Position().y, 0.5f, 0.03f);
+}
+
+}  // namespace
+}  // namespace physics_test
