@@ -39,6 +39,9 @@ constexpr float kSweepCubes = 0.7f;  // radius, in cube widths on screen
 // and the next tap waits this long for the game to answer the last.
 constexpr double kTapHoldSeconds = 0.06;
 constexpr double kTapCooldownSeconds = 0.3;
+// How long the bot watches a clear before it presses NEXT: a normal stage's show takes 2 s,
+// a boss's is all there at once and would be gone in a blink.
+constexpr double kWatchShowSeconds = 2.5;
 // A lifted piece is carried for at most this long before it is let go anyway.
 constexpr int kCarryMaxFrames = 600;
 constexpr float kTwoPi = 6.28318530718f;
@@ -128,6 +131,8 @@ platform::PointerSample AutoPlayer::NextSample(platform::Scene& scene) {
     case GP::ClearPerformanceComplete:
       if (settings_.stages && cleared_ >= *settings_.stages) {
         Release();
+      } else if (scene.Time() - idleSince_ < kWatchShowSeconds) {
+        Release();  // a player watches the show before going on
       } else if (!TapButton(scene, "OnClickedGoInitializeButton")) {
         Release();
       }

@@ -2,9 +2,10 @@
 // the aim, the block and its buried object, the buttons, the boss pieces and slots, the
 // main camera) and answers with the pointer sample a player's finger would give: a tap on
 // the start button, a held drag that walks the aim over the soil around the buried
-// object, a tap on the next-stage button, and on a boss stage a press on each piece, a
-// drag over its slot and a release. It only reads the game; everything it does goes
-// through the pointer, so it plays by the same rules as a person.
+// object, a tap on the next-stage button once it has watched the clear show, and on a
+// boss stage a press on each piece, a drag over its slot and a release. It only reads the
+// game; everything it does goes through the pointer, so it plays by the same rules as a
+// person.
 #pragma once
 
 #include <cstdint>
