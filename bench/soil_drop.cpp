@@ -182,7 +182,9 @@ BENCHMARK(BM_RegionDrop)
     ->Args({6, -1})
     ->Args({6, 200})
     ->Args({6, 0})
-    ->Args({4, -1});
+    ->Args({4, -1})
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -32,11 +32,6 @@ constexpr float kMinCcdHalf = 0.05f;
 // A compound moving further than this between steps is teleported, not swept.
 constexpr float kTeleportDistance = 1.0f;
 constexpr float kTeleportAngle = 0.5f;  // radians
-// A sleeping body that shrank by less than this (world units) is left asleep: its hover
-// above its support is too small to see.
-constexpr float kHoverTolerance = 0.004f;
-// Steps a shrunk sleeping body is woken for: enough to fall the hover gap and land.
-constexpr float kSettleSteps = 4.0f;
 // Broadphase group of debris large enough to pile up (a bit Bullet leaves free).
 constexpr int kPilingDebris = 1 << 6;
 // Queries longer than this are cut to the world's bounds.
@@ -605,7 +600,6 @@ void Impl::EnterBody(int slot) {
   b.inWorld = true;
   ++bodiesInWorld;
   r.place = Place::Body;
-  b.sleptHalf = r.half;
   RememberWrite(b);
 }
 
@@ -730,27 +724,30 @@ void Impl::Teleport(BodyRec& b, const ColliderRec& r) {
   RememberWrite(b);
 }
 
-// A shrinking cube is resized every few frames for seconds on end; waking it fully each
-// time would keep every shrinking cube awake. A sleeping one wakes only once it has shrunk
-// enough to hover visibly, and only long enough to settle onto what it rests on.
-void Impl::WakeResized(BodyRec& b, const ColliderRec& r) {
+// A shrinking cube is resized every few frames for seconds on end; waking it each time
+// would keep every shrinking cube simulated. A sleeping one stays asleep and is lowered
+// along gravity by as much as its lowest point rose, so it still rests on its support
+// (a support below it: the box's extent along gravity shrank by exactly that much).
+void Impl::SettleResized(BodyRec& b, const btVector3& oldHalf, const ColliderRec& r) {
   btRigidBody& body = *b.body;
-  const bool grew = r.half.x() > b.sleptHalf.x() || r.half.y() > b.sleptHalf.y() || r.half.z() > b.sleptHalf.z();
-  if (grew) {
-    b.sleptHalf = r.half;
+  const btVector3& half = r.half;
+  if (half.x() > oldHalf.x() || half.y() > oldHalf.y() || half.z() > oldHalf.z()) {
     body.activate(true);  // it may now sink into its support
     return;
   }
-  const bool asleep = !body.isActive() || body.getDeactivationTime() > gDeactivationTime;
-  if (!asleep) {
-    b.sleptHalf = r.half;
-    return;
-  }
-  if ((b.sleptHalf - r.half).length() < kHoverTolerance) return;
-  b.sleptHalf = r.half;
-  const float fixed = owner.fixedStep > 0.0f ? owner.fixedStep : 1.0f / 60.0f;
-  body.setActivationState(ACTIVE_TAG);
-  body.setDeactivationTime(std::max(btScalar(0), gDeactivationTime - kSettleSteps * fixed));
+  if (body.isActive()) return;  // the step lets it fall the gap
+  const btVector3 g = body.getGravity();
+  if (!(g.length2() > 0)) return;  // weightless: nothing to fall onto
+  const btVector3 down = g.normalized();
+  btTransform t = body.getWorldTransform();
+  const btMatrix3x3& basis = t.getBasis();
+  btScalar rise = 0;
+  for (int i = 0; i < 3; ++i) rise += btFabs(down.dot(basis.getColumn(i))) * (oldHalf[i] - half[i]);
+  if (!(rise > 0)) return;
+  t.setOrigin(t.getOrigin() + down * rise);
+  body.setWorldTransform(t);
+  body.setInterpolationWorldTransform(t);
+  world->updateSingleAabb(&body);
 }
 
 void Impl::ApplyBody(int bi) {
@@ -761,11 +758,12 @@ void Impl::ApplyBody(int bi) {
   // The game moved the object itself (our writes leave these as we stored them).
   bool moved = o.LocalPosition() != b.writtenLocalPosition || o.LocalRotation() != b.writtenLocalRotation ||
                o.Parent() != b.writtenParent;
+  const btVector3 oldHalf = r.half;
   if (math::IsFinite(o.LossyScale()) && ResizeShape(r, o.LossyScale())) {
     ApplyMass(b, r);
     world->updateSingleAabb(b.body.get());
     CleanPairs(b.body.get());
-    WakeResized(b, r);
+    SettleResized(b, oldHalf, r);
   }
   const Vec3 offset = o.LossyScale() * r.collider->Center();
   if (offset != b.offset) {

@@ -101,7 +101,6 @@ struct PhysicsWorld::Impl {
     float mass = 1.0f;     // as applied
     bool gravity = true;   // as applied
     int filter = 0;        // broadphase group as applied
-    btVector3 sleptHalf{0, 0, 0};  // half extents the body last settled with
     Vec3 offset{0.0f};     // collider centre from the object's origin, object axes, scaled
     // What the last write put into the object, to tell our writes from game code.
     Vec3 writtenLocalPosition{0.0f};
@@ -191,7 +190,7 @@ struct PhysicsWorld::Impl {
   void Teleport(BodyRec& b, const ColliderRec& r);
   void RememberWrite(BodyRec& b);
   void ApplyMass(BodyRec& b, const ColliderRec& r);
-  void WakeResized(BodyRec& b, const ColliderRec& r);
+  void SettleResized(BodyRec& b, const btVector3& oldHalf, const ColliderRec& r);
   int BodyFilter(const BodyRec& b, const ColliderRec& r) const;
   void AddBody(BodyRec& b, const ColliderRec& r);
   void CleanPairs(btCollisionObject* o);

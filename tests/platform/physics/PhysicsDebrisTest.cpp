@@ -82,32 +82,35 @@ TEST_F(DebrisTest, TurningDebrisOnOrOffInTheWorldTakesEffect) {
   EXPECT_NEAR(third->Position().y, 0.5f, 0.05f);
 }
 
-TEST_F(DebrisTest, ARestingBodyShrinkingSlowlySleepsAndStillSettlesOntoTheGround) {
+TEST_F(DebrisTest, ARestingBodyThatShrinksSleepsOnAndStillRestsOnTheGround) {
   Ground();
   SceneObject* crate = Crate("crate", Vec3(0, 0.5f, 0), true);
+  crate->SetLocalRotation(math::Euler(0, 30, 0));  // turned about the vertical: still face down
+  SceneObject* floating = Crate("floating", Vec3(5, 2, 0), true);
+  floating->GetComponent<Rigidbody>()->useGravity = false;
   auto* rb = crate->GetComponent<Rigidbody>();
   Frames(200);
   ASSERT_TRUE(rb->IsSleeping());
-  // A shrink too small to see leaves it asleep where it is.
-  crate->SetLocalScale(Vec3(0.996f));
-  Frames(2);
-  EXPECT_TRUE(rb->IsSleeping());
-  // Shrinking in small steps, as dug cubes do: each visible change lets it settle again,
-  // and between the resizes it sleeps.
-  int asleepFrames = 0;
-  float scale = 0.996f;
+  ASSERT_TRUE(floating->GetComponent<Rigidbody>()->IsSleeping());
+  // Shrinking every few frames, as dug cubes do: it never wakes, yet never hovers.
+  float scale = 1.0f;
+  int awakeFrames = 0;
   for (int pass = 0; pass < 40; ++pass) {
-    scale *= 0.997f;  // 1.5 mm a pass: a visible hover every few passes
+    scale *= 0.97f;
     crate->SetLocalScale(Vec3(scale));
+    floating->SetLocalScale(Vec3(scale));
     for (int f = 0; f < 6; ++f) {
       scene.RunFrame(kDt);
-      asleepFrames += rb->IsSleeping();
+      awakeFrames += !rb->IsSleeping();
     }
+    EXPECT_NEAR(crate->Position().y, 0.5f * scale, 1e-3f) << pass;
   }
-  Frames(30);
-  EXPECT_NEAR(crate->Position().y, 0.5f * scale, 0.006f);  // on the ground, not hovering
-  EXPECT_GT(asleepFrames, 40 * 6 / 2);
-  EXPECT_TRUE(rb->IsSleeping());
+  EXPECT_EQ(awakeFrames, 0);
+  EXPECT_NEAR(crate->Position().x, 0.0f, 1e-4f);
+  auto hit = Physics().Raycast(Ray{Vec3(0, 3, 0), Vec3(0, -1, 0)});
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->point.y, scale, 2e-3f);  // the top face, on the ground
+  EXPECT_NEAR(floating->Position().y, 2.0f, 1e-4f);  // weightless: stays where it floats
   // Growing wakes it at once: it would sink into the ground otherwise.
   crate->SetLocalScale(Vec3(1.0f));
   Frames(1);
