@@ -3,8 +3,22 @@
 # it so the game can refuse a picture drawn from another source), and the two UI fonts are
 # copied from their Debian packages to <build>/generated/fonts/. Content names the SVG;
 # Content::GetSprite and Content::FontFile look in the generated folder.
+#
+# UNEARTH_ART_SCALE is the one art setting: pictures are rasterised at that many pixels per
+# SVG unit (2: a 48 x 48 star becomes a 96 x 96 PNG), so they stay sharp where the canvas
+# is magnified (high-DPI and 4K screens) and mipmaps keep them clean where it is not. The
+# scale is written beside each picture (<picture>.png.scale) in the same command that
+# draws it, and Content divides by it: a sprite's size, native sizes, slice borders and
+# layout stay in SVG units whatever the setting, so content never mentions it.
+set(UNEARTH_ART_SCALE 2 CACHE STRING "Pixels per SVG unit of the rasterised art (1 to 4)")
+if(NOT UNEARTH_ART_SCALE MATCHES "^[1-4]$")
+  message(FATAL_ERROR "UNEARTH_ART_SCALE is '${UNEARTH_ART_SCALE}'; expected a whole number from 1 to 4.")
+endif()
 set(UNEARTH_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
 set(UNEARTH_CONTENT_DIR ${PROJECT_SOURCE_DIR}/content)
+# Rewritten only when the setting changes, so only then does every picture redraw.
+set(UNEARTH_ART_SCALE_FILE ${PROJECT_BINARY_DIR}/art-scale.txt)
+file(CONFIGURE OUTPUT ${UNEARTH_ART_SCALE_FILE} CONTENT "${UNEARTH_ART_SCALE}\n")
 
 file(GLOB_RECURSE UNEARTH_SVG_SOURCES CONFIGURE_DEPENDS ${UNEARTH_CONTENT_DIR}/*.svg)
 set(UNEARTH_GENERATED_FILES)
@@ -23,16 +37,18 @@ foreach(svg IN LISTS UNEARTH_SVG_SOURCES)
   set(png ${UNEARTH_GENERATED_DIR}/${relPng})
   get_filename_component(pngDir ${png} DIRECTORY)
   # Written beside and renamed, so a failed conversion never leaves a picture that looks done.
-  # The source is kept beside it, so the game can tell a stale or foreign picture.
-  add_custom_command(OUTPUT ${png} ${UNEARTH_GENERATED_DIR}/${rel}
+  # The source and the scale are kept beside it, so the game can tell a stale or foreign
+  # picture and lay it out at its SVG size.
+  add_custom_command(OUTPUT ${png} ${png}.scale ${UNEARTH_GENERATED_DIR}/${rel}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${pngDir}
-    COMMAND ${RSVG_CONVERT} --format=png --output=${png}.part ${svg}
+    COMMAND ${RSVG_CONVERT} --zoom=${UNEARTH_ART_SCALE} --format=png --output=${png}.part ${svg}
     COMMAND ${CMAKE_COMMAND} -E copy ${svg} ${UNEARTH_GENERATED_DIR}/${rel}
+    COMMAND ${CMAKE_COMMAND} -E copy ${UNEARTH_ART_SCALE_FILE} ${png}.scale
     COMMAND ${CMAKE_COMMAND} -E rename ${png}.part ${png}
-    DEPENDS ${svg}
+    DEPENDS ${svg} ${UNEARTH_ART_SCALE_FILE}
     COMMENT "Rasterising content/${rel}"
     VERBATIM)
-  list(APPEND UNEARTH_GENERATED_FILES ${png} ${UNEARTH_GENERATED_DIR}/${rel})
+  list(APPEND UNEARTH_GENERATED_FILES ${png} ${png}.scale ${UNEARTH_GENERATED_DIR}/${rel})
 endforeach()
 
 # name in content -> file of the Debian package (fonts-comfortaa, fonts-dejavu-core)

@@ -23,6 +23,8 @@ namespace {
 
 // Far beyond any phone screen; keeps a bad file from asking for gigabytes.
 constexpr int kMaxPictureEdge = 8192;
+// Texture pixels per picture pixel the build may rasterise at (cmake/Content.cmake).
+constexpr int kMaxArtScale = 4;
 
 bool StartsWith(const std::string& s, const std::string& prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
@@ -121,6 +123,32 @@ struct DuplicateKeyCheck {
     return true;
   }
 };
+
+// The build records beside each rasterised picture how many of its pixels make one of
+// the SVG's ("<picture>.png.scale", a whole number); a picture without one is at 1x.
+int ArtScaleOf(const fs::path& png, const std::string& name) {
+  const fs::path record = png.string() + ".scale";
+  std::error_code ec;
+  if (!fs::exists(record, ec)) return 1;
+  std::ifstream in(record, std::ios::binary);
+  if (!in) throw ContentError(name, "", "cannot read the picture's scale record '" + record.string() + "'");
+  std::ostringstream read;
+  read << in.rdbuf();
+  std::string text = read.str();
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  int scale = 0;
+  bool digits = !text.empty() && text.size() <= 2;
+  for (char c : text) {
+    if (c < '0' || c > '9') digits = false;
+    else scale = scale * 10 + (c - '0');
+  }
+  if (!digits || scale < 1 || scale > kMaxArtScale)
+    throw ContentError(name, "",
+                       "the picture's scale record '" + record.string() + "' holds '" + text.substr(0, 16) +
+                           "', expected a whole number from 1 to " + std::to_string(kMaxArtScale) +
+                           " (build the unearth_content target)");
+  return scale;
+}
 
 }  // namespace
 
@@ -284,6 +312,7 @@ std::shared_ptr<Sprite> Content::GetSprite(const std::string& relFile) {
   const std::string name = ResolveName(relFile);
   if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
   fs::path png;
+  float scale = 1.0f;
   if (EndsWith(name, ".svg")) {
     const std::string pngName = name.substr(0, name.size() - 4) + ".png";
     if (generated_.empty())
@@ -301,6 +330,7 @@ std::shared_ptr<Sprite> Content::GetSprite(const std::string& relFile) {
                          "the picture at '" + png.string() +
                              "' was not drawn from this SVG (edited since the build, or another content "
                              "folder); build the unearth_content target");
+    scale = static_cast<float>(ArtScaleOf(png, name));
   } else if (EndsWith(name, ".png")) {
     png = root_ / name;
   } else {
@@ -321,7 +351,7 @@ std::shared_ptr<Sprite> Content::GetSprite(const std::string& relFile) {
   } catch (const std::exception& e) {
     throw ContentError(name, "", e.what());
   }
-  auto sprite = Sprite::Whole(texture);
+  auto sprite = Sprite::Whole(texture, scale);
   sprite->name = name;
   sprites_[name] = sprite;
   return sprite;

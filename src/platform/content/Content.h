@@ -52,7 +52,8 @@ class Content {
   // "builtin:cube", "builtin:quad", or a voxel model file (*.voxels).
   std::shared_ptr<Mesh> GetMesh(const std::string& ref);
   // A .png of the content folder, or a .svg whose PNG the build rasterised into the
-  // generated folder under the same relative path.
+  // generated folder under the same relative path. The sprite's size is in the SVG's
+  // units whatever scale the build drew it at (the build records it beside the PNG).
   std::shared_ptr<Sprite> GetSprite(const std::string& relFile);
   // "display" -> <generated>/fonts/display.ttf; throws when the build did not copy it.
   std::filesystem::path FontFile(const std::string& name) const;

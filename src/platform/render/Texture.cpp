@@ -1,5 +1,6 @@
 #include "platform/render/Texture.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include <stb_image.h>
@@ -64,11 +65,12 @@ unsigned Texture::GlHandle() {
   return gl_;
 }
 
-std::shared_ptr<Sprite> Sprite::Whole(std::shared_ptr<Texture> t) {
+std::shared_ptr<Sprite> Sprite::Whole(std::shared_ptr<Texture> t, float scale) {
   auto s = std::make_shared<Sprite>();
+  s->scale = scale > 0.0f && std::isfinite(scale) ? scale : 1.0f;
   if (t) {
-    s->pixelWidth = static_cast<float>(t->Width());
-    s->pixelHeight = static_cast<float>(t->Height());
+    s->pixelWidth = static_cast<float>(t->Width()) / s->scale;
+    s->pixelHeight = static_cast<float>(t->Height()) / s->scale;
     s->name = t->Name();
   }
   s->texture = std::move(t);

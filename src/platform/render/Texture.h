@@ -38,13 +38,17 @@ class Texture {
   std::uint64_t glGeneration_ = 0;
 };
 
-// A region of a texture used by UI images, with its size in pixels.
+// A region of a texture used by UI images, with its size in picture pixels: the units
+// the picture was drawn in, one canvas unit each. Art rasterised at 2x has two texture
+// pixels per picture pixel, so it lays out as its source and stays sharp when magnified.
 struct Sprite {
   std::shared_ptr<Texture> texture;
   float u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // v from the top
   float pixelWidth = 0, pixelHeight = 0;
+  float scale = 1;  // texture pixels per picture pixel
   std::string name;
-  static std::shared_ptr<Sprite> Whole(std::shared_ptr<Texture> t);
+  // The whole texture, `scale` texture pixels to a picture pixel (1 when it is not > 0).
+  static std::shared_ptr<Sprite> Whole(std::shared_ptr<Texture> t, float scale = 1.0f);
 };
 
 }  // namespace platform

@@ -29,9 +29,13 @@ void UiImage::SetFillAmount(float f) { fillAmount = Clamp01OrZero(f); }
 Vec2 UiImage::NativeSize() const {
   if (!sprite) return Vec2(0.0f);
   Vec2 size(sprite->pixelWidth, sprite->pixelHeight);
-  if ((size.x <= 0.0f || size.y <= 0.0f) && sprite->texture)
+  if ((size.x <= 0.0f || size.y <= 0.0f) && sprite->texture) {
+    // Texture pixels back to picture pixels, so 2x art takes the room of its source.
+    const float perPixel = sprite->scale > 0.0f && std::isfinite(sprite->scale) ? sprite->scale : 1.0f;
     size = Vec2(std::fabs(sprite->u1 - sprite->u0) * static_cast<float>(sprite->texture->Width()),
-                std::fabs(sprite->v1 - sprite->v0) * static_cast<float>(sprite->texture->Height()));
+                std::fabs(sprite->v1 - sprite->v0) * static_cast<float>(sprite->texture->Height())) /
+           perPixel;
+  }
   return size;
 }
 

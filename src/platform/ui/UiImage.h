@@ -1,7 +1,7 @@
 // A picture (or a plain colour) filling its element's rect.
 // Fills: Horizontal grows from the left, Vertical from the bottom, Radial360 clockwise
 // from the top, around the centre.
-// Sliced: the picture's borders (in its pixels) keep their size however the rect is
+// Sliced: the picture's borders (in its picture pixels) keep their size however the rect is
 // stretched, only the middle stretches, so one rounded panel serves every size.
 #pragma once
 
@@ -32,8 +32,8 @@ class UiImage : public Component {
   // overlays keep the game from digging under them and the buttons below from firing.
   bool blocksPointer = false;
   bool sliced = false;
-  Vec4 border{0.0f};         // sliced: left, bottom, right, top, in sprite pixels
-  float borderScale = 1.0f;  // sliced: canvas units per sprite pixel of the borders
+  Vec4 border{0.0f};         // sliced: left, bottom, right, top, in picture pixels
+  float borderScale = 1.0f;  // sliced: canvas units per picture pixel of the borders
 
   const std::shared_ptr<Sprite>& GetSprite() const { return sprite; }
   void SetSprite(std::shared_ptr<Sprite> s) { sprite = std::move(s); }
@@ -41,9 +41,10 @@ class UiImage : public Component {
   void SetColor(Rgba8 c) { color = c; }
   float FillAmount() const { return fillAmount; }
   void SetFillAmount(float f);
-  // Sets the element's rect to the sprite's pixel size, keeping its anchors and pivot.
+  // Sets the element's rect to the sprite's size in picture pixels (canvas units),
+  // keeping its anchors and pivot; a 2x picture takes the room of its 1x source.
   void SetNativeSize();
-  // The sprite's size in pixels; (0, 0) without a sprite.
+  // The sprite's size in picture pixels, whatever its texture's scale; (0, 0) without one.
   Vec2 NativeSize() const;
 
   // What is drawn of a rect, as a triangle fan around the first point (in the rect's

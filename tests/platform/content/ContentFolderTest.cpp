@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 
 #include <stb_image_write.h>
 
@@ -167,6 +169,73 @@ TEST_F(ScratchContent, SvgSpritesComeFromTheGeneratedFolder) {
       EXPECT_NE(std::string(e.what()).find("unearth_content"), std::string::npos) << e.what();
     }
   }
+}
+
+TEST_F(ScratchContent, SvgPicturesDrawnAtAScaleKeepTheSvgSize) {
+  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"5\"/>";
+  Write(base / "content" / "ui" / "icon.svg", svg);
+  Write(base / "generated" / "ui" / "icon.svg", svg);
+  WritePng(base / "generated" / "ui" / "icon.png", 8, 10);
+  Write(base / "generated" / "ui" / "icon.png.scale", "2\n");
+  Content content(base / "content", base / "generated", TestRegistry());
+  auto s = content.GetSprite("ui/icon.svg");
+  EXPECT_EQ(s->texture->Width(), 8);
+  EXPECT_EQ(s->texture->Height(), 10);
+  EXPECT_EQ(s->scale, 2.0f);
+  EXPECT_EQ(s->pixelWidth, 4.0f);
+  EXPECT_EQ(s->pixelHeight, 5.0f);
+}
+
+TEST_F(ScratchContent, ABadScaleRecordNamesThePicture) {
+  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"5\"/>";
+  const char* records[] = {"", "0", "5", "two", "2.5", "-2", "22"};
+  for (std::size_t i = 0; i < std::size(records); ++i) {
+    const std::string stem = "ui/p" + std::to_string(i);
+    Write(base / "content" / (stem + ".svg"), svg);
+    Write(base / "generated" / (stem + ".svg"), svg);
+    WritePng(base / "generated" / (stem + ".png"), 8, 10);
+    Write(base / "generated" / (stem + ".png.scale"), records[i]);
+  }
+  Content content(base / "content", base / "generated", TestRegistry());
+  for (std::size_t i = 0; i < std::size(records); ++i) {
+    const std::string file = "ui/p" + std::to_string(i) + ".svg";
+    try {
+      content.GetSprite(file);
+      ADD_FAILURE() << file << " loaded with scale record '" << records[i] << "'";
+    } catch (const ContentError& e) {
+      EXPECT_EQ(e.File(), file);
+      EXPECT_NE(std::string(e.what()).find("scale record"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("'" + std::string(records[i]) + "'"), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(ContentFolderTest, TheGamesPicturesLayOutAtTheirSvgSizeAtTheBuildsScale) {
+  // Whatever scale this build rasterises at, a picture takes the room its SVG declares.
+  std::ifstream scaleFile(std::string(UNEARTH_BINARY_DIR) + "/art-scale.txt");
+  int buildScale = 0;
+  ASSERT_TRUE(scaleFile >> buildScale) << "the build records its art scale";
+  Content content(std::string(UNEARTH_SOURCE_DIR) + "/content", std::string(UNEARTH_BINARY_DIR) + "/generated",
+                  TestRegistry());
+  const std::regex size("<svg[^>]*?\\swidth=\"([0-9]+)\"[^>]*?\\sheight=\"([0-9]+)\"");
+  int checked = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(content.Root())) {
+    if (entry.path().extension() != ".svg") continue;
+    const std::string name = content.RelativeName(entry.path());
+    std::ifstream in(entry.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::smatch m;
+    if (!std::regex_search(text, m, size)) continue;  // a size in other units: rsvg's to judge
+    const int w = std::stoi(m[1].str()), h = std::stoi(m[2].str());
+    auto sprite = content.GetSprite(name);
+    EXPECT_EQ(sprite->scale, static_cast<float>(buildScale)) << name;
+    EXPECT_EQ(sprite->pixelWidth, static_cast<float>(w)) << name;
+    EXPECT_EQ(sprite->pixelHeight, static_cast<float>(h)) << name;
+    EXPECT_EQ(sprite->texture->Width(), w * buildScale) << name;
+    EXPECT_EQ(sprite->texture->Height(), h * buildScale) << name;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0) << "no SVG of the game's content declares its size in pixels";
 }
 
 TEST(ContentFolderTest, TheBuildRasterisesEverySvgOfTheGameContent) {
