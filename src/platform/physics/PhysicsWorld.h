@@ -49,6 +49,8 @@ class PhysicsWorld {
   Vec3 gravity{0.0f, -9.81f, 0.0f};
   // Contact solver passes per step. Six (other engines' usual default, Bullet's is ten)
   // keeps a few thousand cubes thrown off at once a quarter cheaper; stacks stay stable.
+  // Four cost a sixth less again but let a landing cube skid and a body slip on a
+  // turning block.
   int solverIterations = 6;
   void SetGravity(const Vec3& g);
   // Debris bodies whose smallest edge is at least this long (world units) still pile up
