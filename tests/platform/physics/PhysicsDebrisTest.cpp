@@ -3,6 +3,7 @@
 // bodies that rest go to sleep instead of being woken by every resize.
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "PhysicsTestSupport.h"
 
@@ -117,6 +118,55 @@ TEST_F(DebrisTest, ARestingBodyThatShrinksSleepsOnAndStillRestsOnTheGround) {
   EXPECT_FALSE(rb->IsSleeping());
   Frames(120);
   EXPECT_NEAR(crate->Position().y, 0.5f, 0.03f);
+}
+
+// A small block lets its top half fall as debris while the cubes shrink, as a support
+// check drops soil: final poses of one run.
+std::vector<Vec3> DropShrinkingDebris() {
+  Scene scene;
+  scene.Seed(3);
+  SceneObject* ground = scene.CreateObject("ground");
+  ground->SetPosition(Vec3(0, -0.5f, 0));
+  ground->AddComponent<BoxCollider>()->SetSize(Vec3(100, 1, 100));
+  SceneObject* block = scene.CreateObject("block");
+  std::vector<SceneObject*> loose;
+  for (int x = 0; x < 4; ++x)
+    for (int y = 0; y < 4; ++y)
+      for (int z = 0; z < 4; ++z) {
+        SceneObject* c = scene.CreateObject("cube", block);
+        c->SetPosition(Vec3(x - 1.5f, y + 0.5f, z - 1.5f) * 0.3f);
+        c->AddComponent<BoxCollider>()->SetSize(Vec3(0.3f));
+        if (y >= 2) loose.push_back(c);
+      }
+  for (int frame = 0; frame < 240; ++frame) {
+    if (frame == 1)
+      for (SceneObject* c : loose) {
+        auto* rb = c->AddComponent<Rigidbody>();
+        rb->debris = true;
+        rb->AddImpulse(Vec3(c->Position().x, 0.0f, c->Position().z) * scene.Rng().Range(0.5f, 1.5f));
+      }
+    if (frame > 1 && frame % 6 == 0)
+      for (SceneObject* c : loose) c->SetLocalScale(c->LocalScale() * 0.98f);
+    scene.RunFrame(kDt);
+  }
+  std::vector<Vec3> out;
+  for (SceneObject* c : loose) out.push_back(c->Position());
+  return out;
+}
+
+TEST(DebrisDeterminism, TheSameDropEndsTheSameToTheBit) {
+  const auto a = DropShrinkingDebris();
+  const auto b = DropShrinkingDebris();
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << i;
+  // The cubes fell and spread: some off the block onto the ground, none through it.
+  int offBlock = 0;
+  for (const Vec3& p : a) {
+    EXPECT_GT(p.y, 0.0f);
+    EXPECT_LT(p.y, 0.9f);
+    offBlock += std::fabs(p.x) > 0.6f || std::fabs(p.z) > 0.6f;
+  }
+  EXPECT_GT(offBlock, 0);
 }
 
 }  // namespace
