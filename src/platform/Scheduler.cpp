@@ -7,6 +7,14 @@
 
 namespace platform {
 
+namespace {
+
+// Frame times are floats (0.02f is just under 0.02), so their sum may fall short of a
+// wait by a few parts in 10^8: a tolerance of one part in a million absorbs it.
+double SecondsTolerance(double seconds) { return 1e-6 * seconds + 1e-9; }
+
+}  // namespace
+
 Scheduler::~Scheduler() { DestroyAll(); }
 
 void Scheduler::DestroyAll() {
@@ -14,6 +22,9 @@ void Scheduler::DestroyAll() {
   auto records = std::move(records_);
   records_.clear();
   byOwner_.clear();
+  timed_ = {};
+  nextFrame_.clear();
+  endOfFrame_.clear();
   for (auto& [id, r] : records)
     if (r->handle) r->handle.destroy();
 }
@@ -112,10 +123,19 @@ void Scheduler::SetWait(std::uint64_t id, Wait w) {
 
 void Scheduler::WaitSeconds(std::uint64_t id, double seconds) {
   SetWait(id, Wait::Seconds);
-  if (Record* r = Find(id)) r->seconds = seconds;
+  if (Record* r = Find(id)) {
+    r->seconds = seconds;
+    timed_.push({r->startTime + seconds - SecondsTolerance(seconds), r->order, id});
+  }
 }
-void Scheduler::WaitNextFrame(std::uint64_t id) { SetWait(id, Wait::NextFrame); }
-void Scheduler::WaitEndOfFrame(std::uint64_t id) { SetWait(id, Wait::EndOfFrame); }
+void Scheduler::WaitNextFrame(std::uint64_t id) {
+  SetWait(id, Wait::NextFrame);
+  if (Record* r = Find(id)) nextFrame_.emplace_back(r->order, id);
+}
+void Scheduler::WaitEndOfFrame(std::uint64_t id) {
+  SetWait(id, Wait::EndOfFrame);
+  if (Record* r = Find(id)) endOfFrame_.emplace_back(r->order, id);
+}
 void Scheduler::WaitFor(std::uint64_t waiter, std::uint64_t child) {
   Record* c = Find(child);
   if (!c) return;
@@ -123,23 +143,44 @@ void Scheduler::WaitFor(std::uint64_t waiter, std::uint64_t child) {
   SetWait(waiter, Wait::Child);
 }
 
+Scheduler::Record* Scheduler::Armed(std::uint64_t id, std::uint64_t order, Wait w) {
+  Record* r = Find(id);
+  return r && !r->cancelled && r->order == order && r->wait == w ? r : nullptr;
+}
+
 void Scheduler::ResumeDue(FramePhase phase) {
   const std::uint64_t frame = scene_.FrameCount();
   const double now = scene_.Time();
   std::vector<std::pair<std::uint64_t, std::uint64_t>> due;  // (order, id)
-  for (auto& [id, r] : records_) {
-    if (r->cancelled) continue;
-    bool ready = false;
-    if (phase == FramePhase::Sequences) {
-      if (r->wait == Wait::NextFrame) ready = r->frame < frame;
-      // Frame times are floats (0.02f is just under 0.02), so their sum may fall short of
-      // the wait by a few parts in 10^8: a tolerance of one part in a million absorbs it.
-      if (r->wait == Wait::Seconds)
-        ready = r->frame < frame && now - r->startTime >= r->seconds - (1e-6 * r->seconds + 1e-9);
-    } else if (phase == FramePhase::EndOfFrame && r->wait == Wait::EndOfFrame) {
-      ready = r->frame < frame || !r->waitedInEndPhase;
+  // Keeps the entries of `list` still armed and not yet due; moves the due ones to `due`.
+  const auto sweep = [&](std::vector<std::pair<std::uint64_t, std::uint64_t>>& list, Wait w, auto ready) {
+    std::size_t kept = 0;
+    for (const auto& entry : list) {
+      Record* r = Armed(entry.second, entry.first, w);
+      if (!r) continue;
+      if (ready(*r))
+        due.push_back(entry);
+      else
+        list[kept++] = entry;
     }
-    if (ready) due.emplace_back(r->order, id);
+    list.resize(kept);
+  };
+  if (phase == FramePhase::Sequences) {
+    sweep(nextFrame_, Wait::NextFrame, [&](const Record& r) { return r.frame < frame; });
+    std::vector<Timed> later;  // due by the clock but armed this very frame
+    while (!timed_.empty() && timed_.top().due <= now + 1e-9) {
+      const Timed t = timed_.top();
+      timed_.pop();
+      Record* r = Armed(t.id, t.order, Wait::Seconds);
+      if (!r) continue;
+      if (r->frame < frame && now - r->startTime >= r->seconds - SecondsTolerance(r->seconds))
+        due.emplace_back(t.order, t.id);
+      else
+        later.push_back(t);
+    }
+    for (const Timed& t : later) timed_.push(t);
+  } else if (phase == FramePhase::EndOfFrame) {
+    sweep(endOfFrame_, Wait::EndOfFrame, [&](const Record& r) { return r.frame < frame || !r.waitedInEndPhase; });
   }
   std::sort(due.begin(), due.end());
   for (auto& [order, id] : due) {

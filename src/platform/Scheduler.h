@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <queue>
 #include <unordered_map>
 #include <vector>
 
@@ -68,10 +69,22 @@ class Scheduler {
   void Finish(std::uint64_t id);
   void Erase(std::uint64_t id);
   void SetWait(std::uint64_t id, Wait w);
+  // Whether the record is still in the wait it was armed with under `order`.
+  Record* Armed(std::uint64_t id, std::uint64_t order, Wait w);
 
   Scene& scene_;
   std::unordered_map<std::uint64_t, std::unique_ptr<Record>> records_;
   std::unordered_map<Component*, std::vector<std::uint64_t>> byOwner_;
+  // The waits by kind, so a frame looks only at what may be due: thousands of sequences
+  // waiting seconds cost nothing until their time comes. An entry is (order, id) as
+  // armed; one whose record has since been re-armed, cancelled or finished is dropped.
+  struct Timed {
+    double due;  // scene time from which the wait may be over
+    std::uint64_t order, id;
+    bool operator>(const Timed& o) const { return due > o.due; }
+  };
+  std::priority_queue<Timed, std::vector<Timed>, std::greater<Timed>> timed_;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> nextFrame_, endOfFrame_;
   std::uint64_t nextId_ = 1;
   std::uint64_t nextOrder_ = 1;
 };

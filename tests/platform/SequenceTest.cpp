@@ -246,7 +246,7 @@ TEST(SequenceTest, WaitsStartedFromEachHookResumeInTheRightFrameAndPhase) {
   // A component starts a sequence from its tick or late tick in frame 2, or from an
   // end-of-frame sequence of frame 2; each wait kind is then resumed where it belongs.
   enum class From { Tick, Late, End };
-  enum class Kind { Next, End, Seconds };
+  enum class Kind { Next, End, Seconds, NoTime };
   struct Starter : Component {
     From from = From::Tick;
     Kind kind = Kind::Next;
@@ -255,6 +255,7 @@ TEST(SequenceTest, WaitsStartedFromEachHookResumeInTheRightFrameAndPhase) {
       if (k == Kind::Next) co_await NextFrame();
       if (k == Kind::End) co_await EndOfFrame();
       if (k == Kind::Seconds) co_await WaitSeconds(kDt);
+      if (k == Kind::NoTime) co_await WaitSeconds(0.0);
       l.Add("resumed");
     }
     static Sequence AtEnd(Starter& s) {
@@ -279,6 +280,8 @@ TEST(SequenceTest, WaitsStartedFromEachHookResumeInTheRightFrameAndPhase) {
       {From::Tick, Kind::Seconds, "3:seq:resumed"}, {From::Late, Kind::Next, "3:seq:resumed"},
       {From::Late, Kind::End, "2:end:resumed"},     {From::End, Kind::Next, "3:seq:resumed"},
       {From::End, Kind::End, "3:end:resumed"},      {From::End, Kind::Seconds, "3:seq:resumed"},
+      // A wait of no time is over by the clock at once, yet never in the frame it began.
+      {From::Tick, Kind::NoTime, "3:seq:resumed"},  {From::End, Kind::NoTime, "3:seq:resumed"},
   };
   for (const Case& c : cases) {
     Scene scene;
@@ -333,5 +336,37 @@ TEST(SequenceTest, AnErrorInAStepEndsItsSequenceAndReachesWhoeverRanTheStep) {
   // its component like any other, and goes with it.
   EXPECT_EQ(scene.GetScheduler().Count(), 1u);
   scene.Destroy(&host->Object());
+  EXPECT_EQ(scene.GetScheduler().Count(), 0u);
+}
+
+TEST(SequenceTest, ManyTimedWaitsEachEndOnItsOwnFrameInTheOrderTheyBegan) {
+  // Sequences waiting different times, armed out of order, some owners destroyed on the
+  // way, and zero-second waits: each resumes on the first frame whose time reaches its
+  // wait (never the frame it was armed in), in the order the waits began.
+  Scene scene;
+  struct Resumed {
+    std::uint64_t frame;
+    int tag;
+  };
+  std::vector<Resumed> resumed;
+  auto waits = [](Scene& s, double seconds, int tag, std::vector<Resumed>& out) -> Sequence {
+    co_await WaitSeconds(seconds);
+    out.push_back({s.FrameCount(), tag});
+  };
+  const double seconds[] = {1.0, 0.25, 0.0, 0.75, 0.5, 0.25, 2.0, 0.0, 1.0, 0.5};
+  std::vector<SceneObject*> owners;
+  for (int i = 0; i < 10; ++i) {
+    owners.push_back(scene.CreateObject("h" + std::to_string(i)));
+    owners.back()->AddComponent<Host>()->StartSequence(waits(scene, seconds[i], i, resumed));
+  }
+  scene.Destroy(owners[3]);  // its 0.75 s wait never ends
+  for (int i = 0; i < 12; ++i) scene.RunFrame(kDt);
+
+  std::vector<std::pair<std::uint64_t, int>> got;
+  for (const Resumed& r : resumed) got.emplace_back(r.frame, r.tag);
+  // kDt is 0.25 s: a wait of w seconds ends on frame w / 0.25, and at the earliest on frame 1.
+  const std::vector<std::pair<std::uint64_t, int>> expected = {
+      {1, 1}, {1, 2}, {1, 5}, {1, 7}, {2, 4}, {2, 9}, {4, 0}, {4, 8}, {8, 6}};
+  EXPECT_EQ(got, expected);
   EXPECT_EQ(scene.GetScheduler().Count(), 0u);
 }
