@@ -48,7 +48,9 @@ SequenceRef Scheduler::Start(Component& owner, Sequence seq) {
   rec->handle.promise().scheduler = this;
   rec->handle.promise().id = id;
   records_.emplace(id, std::move(rec));
-  byOwner_[&owner].push_back(id);
+  Owned& owned = byOwner_[&owner];
+  owned.ids.push_back(id);
+  ++owned.live;
   Resume(id);
   return SequenceRef(this, id);
 }
@@ -92,9 +94,13 @@ void Scheduler::Erase(std::uint64_t id) {
   records_.erase(it);
   auto ow = byOwner_.find(r->owner);
   if (ow != byOwner_.end()) {
-    auto& v = ow->second;
-    v.erase(std::remove(v.begin(), v.end(), id), v.end());
-    if (v.empty()) byOwner_.erase(ow);
+    Owned& owned = ow->second;
+    if (--owned.live == 0) {
+      byOwner_.erase(ow);
+    } else if (owned.ids.size() > 2 * owned.live + 16) {
+      auto& v = owned.ids;
+      v.erase(std::remove_if(v.begin(), v.end(), [this](std::uint64_t i) { return records_.count(i) == 0; }), v.end());
+    }
   }
   if (r->handle) r->handle.destroy();
 }
@@ -102,7 +108,7 @@ void Scheduler::Erase(std::uint64_t id) {
 void Scheduler::CancelOwnedBy(Component* owner) {
   auto ow = byOwner_.find(owner);
   if (ow == byOwner_.end()) return;
-  std::vector<std::uint64_t> ids = ow->second;
+  const std::vector<std::uint64_t> ids = ow->second.ids;  // a copy: erasing sweeps the list
   for (std::uint64_t id : ids) {
     Record* r = Find(id);
     if (!r) continue;

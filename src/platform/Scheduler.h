@@ -74,7 +74,14 @@ class Scheduler {
 
   Scene& scene_;
   std::unordered_map<std::uint64_t, std::unique_ptr<Record>> records_;
-  std::unordered_map<Component*, std::vector<std::uint64_t>> byOwner_;
+  // Each owner's sequences in the order they started. A finished one is left in `ids`
+  // and swept out once they are mostly finished, so an owner of thousands (one per falling
+  // cube) does not pay a search of all of them at every finish.
+  struct Owned {
+    std::vector<std::uint64_t> ids;
+    std::size_t live = 0;
+  };
+  std::unordered_map<Component*, Owned> byOwner_;
   // The waits by kind, so a frame looks only at what may be due: thousands of sequences
   // waiting seconds cost nothing until their time comes. An entry is (order, id) as
   // armed; one whose record has since been re-armed, cancelled or finished is dropped.
