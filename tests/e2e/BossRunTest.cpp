@@ -32,12 +32,7 @@ fs::path BossStartContent() {
 }
 
 using e2e::ReadTrace;
-
-int RunGame(const std::string& args, std::string& output) {
-  const e2e::RunResult r = e2e::RunUnearth(args);
-  output = r.output;
-  return r.exitCode;
-}
+using e2e::RunGame;
 
 }  // namespace
 

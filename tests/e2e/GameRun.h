@@ -39,6 +39,13 @@ inline RunResult RunUnearth(const std::string& args, const std::string& env = "S
   return result;
 }
 
+// The same with the exit code returned and everything printed in `output`.
+inline int RunGame(const std::string& args, std::string& output) {
+  const RunResult r = RunUnearth(args);
+  output = r.output;
+  return r.exitCode;
+}
+
 inline std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

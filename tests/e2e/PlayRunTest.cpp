@@ -22,12 +22,7 @@ const std::string kPointer = std::string(UNEARTH_SOURCE_DIR) + "/tests/e2e/dig-s
 
 using e2e::FreshDir;
 using e2e::ReadTrace;
-
-int RunGame(const std::string& args, std::string& output) {
-  const e2e::RunResult r = e2e::RunUnearth(args);
-  output = r.output;
-  return r.exitCode;
-}
+using e2e::RunGame;
 
 }  // namespace
 
