@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
+#include <optional>
 
 #include <stb_image_write.h>
 
@@ -210,6 +210,32 @@ TEST_F(ScratchContent, ABadScaleRecordNamesThePicture) {
   }
 }
 
+namespace {
+
+// The width and height an SVG's root tag declares in plain pixels, or none (no size, or
+// one in other units).
+std::optional<std::pair<int, int>> SvgPixelSize(const std::string& text) {
+  const std::size_t open = text.find("<svg");
+  const std::size_t close = open == std::string::npos ? open : text.find('>', open);
+  if (close == std::string::npos) return std::nullopt;
+  const std::string tag = text.substr(open, close - open);
+  const auto number = [&tag](const std::string& attribute) -> std::optional<int> {
+    const std::string key = " " + attribute + "=\"";
+    const std::size_t at = tag.find(key);
+    if (at == std::string::npos) return std::nullopt;
+    const std::size_t from = at + key.size(), end = tag.find('"', from);
+    if (end == std::string::npos || end == from) return std::nullopt;
+    for (std::size_t i = from; i < end; ++i)
+      if (tag[i] < '0' || tag[i] > '9') return std::nullopt;
+    return std::stoi(tag.substr(from, end - from));
+  };
+  const auto w = number("width"), h = number("height");
+  if (!w || !h) return std::nullopt;
+  return std::make_pair(*w, *h);
+}
+
+}  // namespace
+
 TEST(ContentFolderTest, TheGamesPicturesLayOutAtTheirSvgSizeAtTheBuildsScale) {
   // Whatever scale this build rasterises at, a picture takes the room its SVG declares.
   std::ifstream scaleFile(std::string(UNEARTH_BINARY_DIR) + "/art-scale.txt");
@@ -217,16 +243,15 @@ TEST(ContentFolderTest, TheGamesPicturesLayOutAtTheirSvgSizeAtTheBuildsScale) {
   ASSERT_TRUE(scaleFile >> buildScale) << "the build records its art scale";
   Content content(std::string(UNEARTH_SOURCE_DIR) + "/content", std::string(UNEARTH_BINARY_DIR) + "/generated",
                   TestRegistry());
-  const std::regex size("<svg[^>]*?\\swidth=\"([0-9]+)\"[^>]*?\\sheight=\"([0-9]+)\"");
   int checked = 0;
   for (const auto& entry : fs::recursive_directory_iterator(content.Root())) {
     if (entry.path().extension() != ".svg") continue;
     const std::string name = content.RelativeName(entry.path());
     std::ifstream in(entry.path());
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::smatch m;
-    if (!std::regex_search(text, m, size)) continue;  // a size in other units: rsvg's to judge
-    const int w = std::stoi(m[1].str()), h = std::stoi(m[2].str());
+    const auto declared = SvgPixelSize(text);
+    if (!declared) continue;  // a size in other units: rsvg's to judge
+    const auto [w, h] = *declared;
     auto sprite = content.GetSprite(name);
     EXPECT_EQ(sprite->scale, static_cast<float>(buildScale)) << name;
     EXPECT_EQ(sprite->pixelWidth, static_cast<float>(w)) << name;
