@@ -153,12 +153,25 @@ struct FlatGraph {
   }
 };
 
-void BM_SupportCheck(benchmark::State& state) {
-  Block block;
+// Neighbours found, the bottom layer made the foundation, the block registered for checks.
+void StandOnTheBottomLayer(Block& block) {
   for (unearth::MyPhysics* p : block.cubes) p->GetInfoThisCubeSoil();
   for (int x = 0; x < kSide; ++x)
     for (int z = 0; z < kSide; ++z) block.cubes[static_cast<std::size_t>(Index(x, 0, z))]->foundation = true;
   block.soils->SoilsRegist(block.parent);
+}
+
+// Our check against the flat fill, per check, from the seconds both took in the run.
+void ReportPerCheck(benchmark::State& state, double ours, double bare) {
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ours_us"] = ours / n * 1e6;
+  state.counters["flat_us"] = bare / n * 1e6;
+  state.counters["ratio"] = bare > 0 ? ours / bare : 0.0;
+}
+
+void BM_SupportCheck(benchmark::State& state) {
+  Block block;
+  StandOnTheBottomLayer(block);
   FlatGraph flat(block);
   double ours = 0.0, bare = 0.0;
   std::size_t floating = 0;
@@ -174,10 +187,7 @@ void BM_SupportCheck(benchmark::State& state) {
   std::size_t connected = 0;
   for (unearth::MyPhysics* p : block.cubes) connected += p->connectFoundation;
   if (connected != block.cubes.size() || floating != 0) state.SkipWithError("the block should be held whole");
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ours_us"] = ours / n * 1e6;
-  state.counters["flat_us"] = bare / n * 1e6;
-  state.counters["ratio"] = bare > 0 ? ours / bare : 0.0;
+  ReportPerCheck(state, ours, bare);
   state.counters["cubes"] = static_cast<double>(block.soils->allSoils.size());
 }
 BENCHMARK(BM_SupportCheck)->Unit(benchmark::kMicrosecond);
@@ -186,10 +196,7 @@ BENCHMARK(BM_SupportCheck)->Unit(benchmark::kMicrosecond);
 // the spread meets the cubes in a new order (the block still holds whole).
 void BM_SupportCheckAfterDig(benchmark::State& state) {
   Block block;
-  for (unearth::MyPhysics* p : block.cubes) p->GetInfoThisCubeSoil();
-  for (int x = 0; x < kSide; ++x)
-    for (int z = 0; z < kSide; ++z) block.cubes[static_cast<std::size_t>(Index(x, 0, z))]->foundation = true;
-  block.soils->SoilsRegist(block.parent);
+  StandOnTheBottomLayer(block);
   block.soils->SoilsCategorize();
   FlatGraph flat(block);
   double ours = 0.0, bare = 0.0;
@@ -214,10 +221,7 @@ void BM_SupportCheckAfterDig(benchmark::State& state) {
   for (unearth::MyPhysics* p : block.cubes) connected += p->connectFoundation && !p->isBroken;
   if (connected != block.cubes.size() - static_cast<std::size_t>(dug) || floating != 0)
     state.SkipWithError("the block should be held whole");
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ours_us"] = ours / n * 1e6;
-  state.counters["flat_us"] = bare / n * 1e6;
-  state.counters["ratio"] = bare > 0 ? ours / bare : 0.0;
+  ReportPerCheck(state, ours, bare);
   state.counters["queued"] = static_cast<double>(block.soils->connectSoils.size());
 }
 // Each iteration digs a new cube of the 400 in the layer; 130 stay below a third of it.

@@ -46,11 +46,6 @@ constexpr double kWatchShowSeconds = 2.5;
 constexpr int kCarryMaxFrames = 600;
 constexpr float kTwoPi = 6.28318530718f;
 
-template <class T>
-T* Find(platform::Scene& scene) {
-  return scene.FindFirstActive<T>();
-}
-
 bool InsideScreen(Vec2 p, Vec2 size) { return p.x >= 0.0f && p.y >= 0.0f && p.x <= size.x - 1.0f && p.y <= size.y - 1.0f; }
 
 // The middle of what can be hit of an object: its collider's box, else its pivot.
@@ -107,8 +102,8 @@ platform::PointerSample AutoPlayer::NextSample(platform::Scene& scene) {
     return sample_;
   }
 
-  GameProgressionManager* flow = Find<GameProgressionManager>(scene);
-  StageManager* stages = Find<StageManager>(scene);
+  GameProgressionManager* flow = GameProgressionManager::Instance();
+  StageManager* stages = StageManager::Instance();
   const GP state = flow ? flow->nowGp : GP::none;
   if (state != GP::ingame) {
     pressing_ = false;
@@ -145,12 +140,12 @@ platform::PointerSample AutoPlayer::NextSample(platform::Scene& scene) {
 }
 
 void AutoPlayer::TrackStage(platform::Scene& scene) {
-  GameProgressionManager* flow = Find<GameProgressionManager>(scene);
+  GameProgressionManager* flow = GameProgressionManager::Instance();
   const GP state = flow ? flow->nowGp : GP::none;
   const double now = scene.Time();
   // The pointer is read before this frame runs: what is seen is the last frame's end.
   const std::uint64_t seenFrame = scene.FrameCount() > 0 ? scene.FrameCount() - 1 : 0;
-  const IngameControllManager* controller = Find<IngameControllManager>(scene);
+  const IngameControllManager* controller = IngameControllManager::Instance();
   const int dug = controller ? controller->TotalDugCount() : 0;
 
   const bool playing = state == GP::main || state == GP::SpawnPerformancing ||
@@ -160,7 +155,7 @@ void AutoPlayer::TrackStage(platform::Scene& scene) {
   if (playing && (!open_ || reported_)) {
     open_ = true;
     reported_ = false;
-    const DataController* data = Find<DataController>(scene);
+    const DataController* data = DataController::Instance();
     stage_ = data ? data->RecentStageV2i() : platform::Vec2i(0);
     stageStartFrame_ = seenFrame;
     stageStartTime_ = now;
@@ -173,7 +168,7 @@ void AutoPlayer::TrackStage(platform::Scene& scene) {
   if (open_ && !reported_ && cleared) {
     reported_ = true;
     idleSince_ = now;
-    const DataController* data = Find<DataController>(scene);
+    const DataController* data = DataController::Instance();
     StageReport r;
     r.stage = stage_;
     r.frames = seenFrame - stageStartFrame_ + 1;
@@ -275,8 +270,8 @@ std::optional<Vec2> AutoPlayer::FreePressPoint(platform::Scene& scene, Vec2 want
 }
 
 void AutoPlayer::PlayNormal(platform::Scene& scene) {
-  IngameControllManager* controller = Find<IngameControllManager>(scene);
-  StageManager* stages = Find<StageManager>(scene);
+  IngameControllManager* controller = IngameControllManager::Instance();
+  StageManager* stages = StageManager::Instance();
   platform::Camera* camera = scene.MainCamera();
   platform::RectTransform* aimRect = controller ? controller->aim.get() : nullptr;
   if (!controller || !stages || !camera || !aimRect) {
@@ -386,8 +381,8 @@ void AutoPlayer::PlayNormal(platform::Scene& scene) {
 }
 
 void AutoPlayer::PlayBoss(platform::Scene& scene) {
-  IngameControllManager* controller = Find<IngameControllManager>(scene);
-  StageManager* stages = Find<StageManager>(scene);
+  IngameControllManager* controller = IngameControllManager::Instance();
+  StageManager* stages = StageManager::Instance();
   platform::Camera* camera = scene.MainCamera();
   if (!controller || !stages || !camera) {
     Release();
