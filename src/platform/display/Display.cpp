@@ -34,9 +34,15 @@ void Display::NotifyIfResized() {
   lastNotified_ = now;
   if (!onResize_) return;
   // A handler that redraws may pump events again; it hears of that resize afterwards.
-  notifying_ = true;
-  onResize_(now);
-  notifying_ = false;
+  // A handler that throws leaves the flag cleared, so later resizes are still heard.
+  {
+    struct Clear {
+      bool& flag;
+      ~Clear() { flag = false; }
+    } clear{notifying_};
+    notifying_ = true;
+    onResize_(now);
+  }
   if (DrawableSize() != lastNotified_) NotifyIfResized();
 }
 

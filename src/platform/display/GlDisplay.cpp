@@ -1,6 +1,7 @@
 #include "platform/display/GlDisplay.h"
 
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -78,12 +79,27 @@ GlDisplay::GlDisplay(const Options& options) : options_(options), headlessSize_(
   }
 }
 
+// SDL calls this from C: an exception from the redraw must not unwind through it. It is
+// kept and thrown again once SDL has returned (RethrowPending).
 int GlDisplay::WatchEvent(void* self, SDL_Event* e) {
   auto* d = static_cast<GlDisplay*>(self);
+  if (d->pending_) return 1;  // one failure is enough; no more redraws until it is thrown
   if (e->type == SDL_WINDOWEVENT && e->window.windowID == SDL_GetWindowID(d->window_) &&
-      (e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e->window.event == SDL_WINDOWEVENT_RESIZED))
-    d->NotifyIfResized();
+      (e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e->window.event == SDL_WINDOWEVENT_RESIZED)) {
+    try {
+      d->NotifyIfResized();
+    } catch (...) {
+      d->pending_ = std::current_exception();
+    }
+  }
   return 1;
+}
+
+void GlDisplay::RethrowPending() {
+  if (!pending_) return;
+  std::exception_ptr e = pending_;
+  pending_ = nullptr;
+  std::rethrow_exception(e);
 }
 
 void GlDisplay::Resize(Vec2i size) {
@@ -92,6 +108,7 @@ void GlDisplay::Resize(Vec2i size) {
     headlessSize_ = size;
   else
     SDL_SetWindowSize(window_, size.x, size.y);
+  RethrowPending();  // the window's resize event may already have been watched
 }
 
 GlDisplay::~GlDisplay() {
@@ -118,6 +135,7 @@ bool GlDisplay::PumpEvents(const std::function<void(const SDL_Event&)>& onEvent)
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
     if (onEvent) onEvent(e);
   }
+  RethrowPending();
   NotifyIfResized();
   return !closed_;
 }

@@ -3,6 +3,7 @@
 // frames go only into the framebuffer object, at the requested size.
 #pragma once
 
+#include <exception>
 #include <memory>
 
 #include "platform/display/Display.h"
@@ -29,6 +30,7 @@ class GlDisplay : public Display {
  private:
   void MakeCurrent();
   static int WatchEvent(void* self, SDL_Event* e);
+  void RethrowPending();
 
   Options options_;
   SDL_Window* window_ = nullptr;
@@ -38,6 +40,7 @@ class GlDisplay : public Display {
   bool videoInit_ = false;
   bool watching_ = false;
   Vec2i headlessSize_;
+  std::exception_ptr pending_;  // thrown by the resize handler inside the event watch
 };
 
 }  // namespace platform

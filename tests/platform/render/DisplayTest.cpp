@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include <SDL.h>
 #include <stb_image.h>
@@ -103,6 +104,40 @@ TEST(DisplayTest, ResizeIsHeardAtOnceAndTheNextFrameHasTheNewSize) {
   EXPECT_EQ(f.height, 90);
   EXPECT_TRUE(IsNear(f.At(20, 45), 255, 0, 0));
   EXPECT_TRUE(IsNear(f.At(20, 2), 20, 40, 200));
+}
+
+// A window's resize handler runs inside SDL's event watch, a C callback: what it throws
+// comes out of the call that made SDL watch the event, and the display goes on working.
+TEST(DisplayTest, AThrowingResizeHandlerInAWindowReachesTheCallerAndLaterResizesAreHeard) {
+  Display::Options o;
+  o.width = 64;
+  o.height = 64;
+  o.headless = false;  // a window with its event watch; SDL_VIDEODRIVER keeps it offscreen
+  auto d = Display::Create(o);
+  std::vector<Vec2i> heard;
+  bool fail = true;
+  d->SetResizeHandler([&](Vec2i size) {
+    heard.push_back(size);
+    if (fail) throw std::runtime_error("draw failed");
+  });
+  const auto resize = [&](Vec2i size) {
+    d->Resize(size);
+    d->PumpEvents(nullptr);
+  };
+  try {
+    resize(Vec2i(80, 48));
+    ADD_FAILURE() << "the handler's exception was lost";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "draw failed");
+  }
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0], d->DrawableSize());
+  fail = false;
+  EXPECT_NO_THROW(d->PumpEvents(nullptr));  // thrown once, not again
+  EXPECT_NO_THROW(resize(Vec2i(50, 70)));
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[1], d->DrawableSize());
+  EXPECT_NE(heard[1], heard[0]);
 }
 
 TEST(TextureTest, PngLoadsWithoutAContextAndDrawsTheRightWayRound) {
