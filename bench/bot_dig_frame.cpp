@@ -14,7 +14,7 @@
 
 #include "app/AutoPlayer.h"
 #include "core/GameProgressionManager.h"
-#include "core/GameSetup.h"
+#include "game/GameSetup.h"
 #include "platform/App.h"
 #include "platform/Component.h"
 #include "platform/PrefsStore.h"

@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "BareNeighbourRays.h"
-#include "core/GameSetup.h"
+#include "game/GameSetup.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "platform/content/ComponentRegistry.h"

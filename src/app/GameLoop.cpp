@@ -14,7 +14,7 @@
 
 #include "app/AutoPlayer.h"
 #include "core/EventTrace.h"
-#include "core/GameSetup.h"
+#include "game/GameSetup.h"
 #include "demo/DemoScene.h"
 #include "platform/App.h"
 #include "platform/PrefsStore.h"

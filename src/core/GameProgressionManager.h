@@ -1,6 +1,9 @@
 // Owns the game state and walks every stage through it: each change switches the
 // screen preset, then runs the new state's actions and, for most states, asks for the
 // next one.
+// The state and the one way to change it are here, at the bottom, so every subsystem can
+// read and request them; the flow itself calls every subsystem, so its body is above
+// them all, in src/game/GameProgressionManager.cpp.
 #pragma once
 
 #include <cstdint>

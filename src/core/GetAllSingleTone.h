@@ -1,4 +1,5 @@
-// Fills an AllSingleTone through each manager's Instance accessor.
+// Fills an AllSingleTone through each manager's Instance accessor. Declared here so every
+// subsystem can fill its copy; defined in src/game/, the one place that knows them all.
 #pragma once
 
 #include "core/AllSingleTone.h"

@@ -65,7 +65,7 @@ class StageManager : public Singleton<StageManager> {
   Sequence SpawnPerformance();
   // Saves the stage that follows the saved one.
   void StageClear();
-  // The clear show.
+  // The clear show (in src/game/StageClearShow.cpp: it drives play and presentation).
   Sequence ClearPerformance();
   std::shared_ptr<Material> GetViewTypeMaterial(StageViewType importing_StageViewType, bool OutsideMaterial) const;
   // Editor command: rebuilds the catalogue from the "Stage" resource folder of the

@@ -20,7 +20,7 @@
 #include "core/EventTrace.h"
 #include "core/GP.h"
 #include "core/GameProgressionManager.h"
-#include "core/GameSetup.h"
+#include "game/GameSetup.h"
 #include "platform/App.h"
 #include "platform/PrefsStore.h"
 #include "platform/Scene.h"

@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "core/GameSetup.h"
+#include "game/GameSetup.h"
 #include "platform/App.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/Content.h"
