@@ -14,6 +14,8 @@
 
 #include "app/AutoPlayer.h"
 #include "core/EventTrace.h"
+#include "core/GP.h"
+#include "core/GameProgressionManager.h"
 #include "game/GameSetup.h"
 #include "demo/DemoScene.h"
 #include "platform/App.h"
@@ -24,6 +26,7 @@
 #include "platform/display/Display.h"
 #include "platform/input/PointerTimeline.h"
 #include "platform/input/SdlPointer.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiFontLibrary.h"
 #include "platform/ui/UiInput.h"
@@ -89,6 +92,7 @@ struct GameLoop::State {
   std::unique_ptr<platform::Scene> scene;
   std::unique_ptr<platform::Renderer> renderer;
   std::size_t nextScreenshot = 0;
+  std::FILE* profile = nullptr;  // --profile: one line of phase times a frame
   std::optional<float> fixedDt;
   std::chrono::steady_clock::time_point lastFrameStart;
   bool started = false;
@@ -164,13 +168,38 @@ GameLoop::GameLoop(const Options& options) : s_(std::make_unique<State>(options)
     s.display->Present();
   });
   if (!options.outDir.empty() && !options.screenshotFrames.empty()) fs::create_directories(options.outDir);
+  if (!options.profilePath.empty()) {
+    s.profile = std::fopen(options.profilePath.c_str(), "w");
+    if (!s.profile) throw std::runtime_error("cannot write the frame profile " + options.profilePath);
+    std::fputs("frame\tstate\tinput\tphysics\tposes\tticks\tsequences\tlate\tdraw\tend\tawake\tdrawn\n",
+               s.profile);
+    s.scene->SetMeasurePhases(true);
+  }
 }
+
+namespace {
+
+// Milliseconds of each phase, the game state the frame ended in, bodies awake and mesh
+// renderers drawn (0 without drawing). tools/profile-report reads it.
+void WriteProfileLine(std::FILE* out, platform::Scene& scene, const platform::Renderer* renderer) {
+  const platform::Scene::PhaseTimes& t = scene.LastPhaseTimes();
+  const GameProgressionManager* gp = GameProgressionManager::Instance();
+  const char* state = gp ? GpName(gp->nowGp) : "none";
+  std::fprintf(out, "%llu\t%s\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%zu\t%d\n",
+               static_cast<unsigned long long>(scene.FrameCount()), state, t.input * 1e3, t.physics * 1e3,
+               t.poses * 1e3, t.ticks * 1e3, t.sequences * 1e3, t.lateTicks * 1e3, t.draw * 1e3,
+               t.endOfFrame * 1e3, scene.Physics().AwakeBodyCount(),
+               renderer ? renderer->LastStats().instances : 0);
+}
+
+}  // namespace
 
 GameLoop::~GameLoop() {
   // The scene goes before the display so GL objects die while the context lives.
   if (s_) {
     s_->renderer.reset();
     s_->scene.reset();
+    if (s_->profile) std::fclose(s_->profile);
     EventTrace::Close();
   }
 }
@@ -213,6 +242,7 @@ bool GameLoop::Frame() {
   s.started = true;
 
   scene.RunFrame(dt, {pollInput, draw});
+  if (s.profile) WriteProfileLine(s.profile, scene, s.renderer.get());
 
   if (s.bot && s.bot->Failed()) {
     std::fprintf(stderr, "unearth: --bot: %s\n", s.bot->Failure().c_str());

@@ -57,7 +57,7 @@ std::string SameFileKey(const std::string& path) {
 }
 
 enum class Id {
-  Headless, NoRender, Size, Frames, FixedDt, Seed, Prefs, PrefsMemory, Content, Trace, Replay, Record,
+  Headless, NoRender, Size, Frames, FixedDt, Seed, Prefs, PrefsMemory, Content, Trace, Profile, Replay, Record,
   ScreenshotAt, Out, Bot, Stages, DemoScene, ResourceLoad, Help
 };
 
@@ -79,6 +79,7 @@ constexpr Flag kFlags[] = {
     {Id::PrefsMemory, "--prefs-memory", nullptr, "keep the save in memory; nothing is written to disk"},
     {Id::Content, "--content", "DIR", "load the game content from DIR"},
     {Id::Trace, "--trace", "FILE", "write the event trace (one JSON object a line) to FILE, - for stdout"},
+    {Id::Profile, "--profile", "FILE", "write each frame's phase times, bodies awake and cubes drawn to FILE (tab-separated)"},
     {Id::Replay, "--replay", "FILE", "play the pointer timeline FILE ('unearth-pointer 1', seed, dt, 'frame x y held' lines)"},
     {Id::Record, "--record", "FILE", "record the pointer input to the timeline FILE"},
     {Id::ScreenshotAt, "--screenshot-at", "F1,F2,...", "save each listed frame as DIR/frame-NNNNNN.png (needs --out)"},
@@ -170,6 +171,7 @@ std::string Apply(Id id, const std::string& value, Options& o) {
     case Id::Prefs:
     case Id::Content:
     case Id::Trace:
+    case Id::Profile:
     case Id::Replay:
     case Id::Record:
     case Id::Out: {
@@ -177,6 +179,7 @@ std::string Apply(Id id, const std::string& value, Options& o) {
       std::string* field = id == Id::Prefs     ? &o.prefsPath
                            : id == Id::Content ? &o.contentDir
                            : id == Id::Trace   ? &o.tracePath
+                           : id == Id::Profile ? &o.profilePath
                            : id == Id::Replay  ? &o.replayPath
                            : id == Id::Record  ? &o.recordPath
                                                : &o.outDir;
@@ -212,7 +215,8 @@ std::string CheckCombination(const Options& o) {
     const char* flag;
     const std::string* path;
   };
-  const NamedPath files[] = {{"--prefs", &o.prefsPath}, {"--trace", &o.tracePath}, {"--record", &o.recordPath},
+  const NamedPath files[] = {{"--prefs", &o.prefsPath}, {"--trace", &o.tracePath}, {"--profile", &o.profilePath},
+                             {"--record", &o.recordPath},
                              {"--replay", &o.replayPath}};
   for (std::size_t i = 0; i < std::size(files); ++i) {
     for (std::size_t j = i + 1; j < std::size(files); ++j) {

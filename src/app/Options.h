@@ -21,6 +21,7 @@ struct Options {
   bool prefsMemory = false;             // keep the save in memory only
   std::string contentDir;               // empty: the built-in content folder
   std::string tracePath;                // empty: no trace; "-": standard output
+  std::string profilePath;              // empty: no frame profile
   std::string replayPath;               // pointer timeline to play
   std::string recordPath;               // pointer timeline to write
   std::vector<std::uint64_t> screenshotFrames;  // ascending, no repeats

@@ -1,6 +1,7 @@
 #include "platform/Scene.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/render/Camera.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -111,11 +112,7 @@ Camera* Scene::MainCamera() const {
 
 void Scene::Destroy(SceneObject* obj) {
   if (!obj || obj->destroyed_) return;
-  if (obj->parent_) {
-    auto& v = obj->parent_->children_;
-    v.erase(std::find(v.begin(), v.end(), obj));
-    obj->parent_ = nullptr;
-  }
+  obj->DetachFromParent();
   DestroyRecursive(obj);
   listsDirty_ = true;
 }
@@ -180,12 +177,26 @@ void Scene::RunFrame(float dt, const FrameHooks& hooks) {
   ++frame_;
   deltaTime_ = dt;
   time_ += dt;
+  // The clock is read only while measuring: a frame that is not profiled pays nothing.
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point mark;
+  if (measurePhases_) mark = Clock::now();
+  const auto lap = [&](double& into) {
+    if (!measurePhases_) return;
+    const Clock::time_point now = Clock::now();
+    into = std::chrono::duration<double>(now - mark).count();
+    mark = now;
+  };
 
   phase_ = FramePhase::Input;
   if (hooks.pollInput) hooks.pollInput();
+  lap(phaseTimes_.input);
 
   phase_ = FramePhase::Physics;
-  physics_->Step(dt);
+  physics_->Simulate(dt);
+  lap(phaseTimes_.physics);
+  physics_->WriteBackPoses();
+  lap(phaseTimes_.poses);
 
   phase_ = FramePhase::FirstFrame;
   // Components whose object is inactive wait until it becomes active.
@@ -208,9 +219,11 @@ void Scene::RunFrame(float dt, const FrameHooks& hooks) {
     if (!c->firstFrameDone_) continue;  // waits for its first-frame hook
     c->Tick();
   }
+  lap(phaseTimes_.ticks);
 
   phase_ = FramePhase::Sequences;
   scheduler_->ResumeDue(FramePhase::Sequences);
+  lap(phaseTimes_.sequences);
 
   phase_ = FramePhase::LateTick;
   const std::size_t lateCount = lateTickers_.size();
@@ -220,15 +233,18 @@ void Scene::RunFrame(float dt, const FrameHooks& hooks) {
     if (!c->firstFrameDone_) continue;  // added or woken this frame: not before its first-frame hook
     c->LateTick();
   }
+  lap(phaseTimes_.lateTicks);
 
   phase_ = FramePhase::Draw;
   if (hooks.draw) hooks.draw();
+  lap(phaseTimes_.draw);
 
   phase_ = FramePhase::EndOfFrame;
   scheduler_->ResumeDue(FramePhase::EndOfFrame);
 
   phase_ = FramePhase::Free;
   FreeDestroyed();
+  lap(phaseTimes_.endOfFrame);
   phase_ = FramePhase::Idle;
 }
 

@@ -66,6 +66,13 @@ class Scene {
     std::function<void()> draw;
   };
   void RunFrame(float dt, const FrameHooks& hooks = {});
+  // Wall seconds of each phase of the last frame, while measuring is on (the frame
+  // profile); first-frame hooks count with the ticks, the deferred frees with the end.
+  struct PhaseTimes {
+    double input = 0, physics = 0, poses = 0, ticks = 0, sequences = 0, lateTicks = 0, draw = 0, endOfFrame = 0;
+  };
+  void SetMeasurePhases(bool on) { measurePhases_ = on; }
+  const PhaseTimes& LastPhaseTimes() const { return phaseTimes_; }
   // Runs the creation hooks of components added since the last call, in the order
   // they were added (templates and scene loading call it once their tree is built).
   void RunPendingCreateHooks();
@@ -111,6 +118,8 @@ class Scene {
   std::uint64_t frame_ = 0;
   FramePhase phase_ = FramePhase::Idle;
   int targetFrameRate_ = 0;
+  bool measurePhases_ = false;
+  PhaseTimes phaseTimes_;
   static inline Scene* current_ = nullptr;
 };
 

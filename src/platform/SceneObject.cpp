@@ -87,6 +87,12 @@ void SceneObject::SetLocalPose(const Vec3& p, const Quat& q, const Vec3& s) {
   NotifyOwnTransform();
 }
 
+void SceneObject::SetLocalPlacementFromBody(const Vec3& p, const Quat& q) {
+  localPosition_ = p;
+  localRotation_ = q;
+  MarkWorldDirty();
+}
+
 void SceneObject::SetPosition(const Vec3& world) {
   if (parent_) {
     localPosition_ = Vec3(glm::inverse(parent_->LocalToWorld()) * Vec4(world, 1.0f));
@@ -116,10 +122,15 @@ void SceneObject::RotateLocal(const Vec3& eulerDegrees) {
   SetLocalRotation(glm::normalize(localRotation_ * math::Euler(eulerDegrees)));
 }
 
-std::size_t SceneObject::SiblingIndex() const {
-  const auto& list = parent_ ? parent_->children_ : children_;
-  if (!parent_) return 0;
-  return static_cast<std::size_t>(std::find(list.begin(), list.end(), this) - list.begin());
+std::size_t SceneObject::SiblingIndex() const { return parent_ ? siblingIndex_ : 0; }
+
+void SceneObject::DetachFromParent() {
+  if (!parent_) return;
+  auto& v = parent_->children_;
+  assert(siblingIndex_ < v.size() && v[siblingIndex_] == this);
+  v.erase(v.begin() + static_cast<std::ptrdiff_t>(siblingIndex_));
+  for (std::size_t i = siblingIndex_; i < v.size(); ++i) v[i]->siblingIndex_ = i;
+  parent_ = nullptr;
 }
 
 bool SceneObject::IsAncestorOf(const SceneObject* o) const {
@@ -134,12 +145,12 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
   const Vec3 wp = Position();
   const Quat wr = Rotation();
   const Vec3 ws = LossyScale();
-  if (parent_) {
-    auto& v = parent_->children_;
-    v.erase(std::find(v.begin(), v.end(), this));
-  }
+  DetachFromParent();
   parent_ = parent;
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_) {
+    siblingIndex_ = parent_->children_.size();
+    parent_->children_.push_back(this);
+  }
   if (keepWorld) {
     if (parent_) {
       localPosition_ = Vec3(glm::inverse(parent_->LocalToWorld()) * Vec4(wp, 1.0f));

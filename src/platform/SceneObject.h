@@ -34,6 +34,9 @@ class SceneObject {
   void SetLocalRotation(const Quat& q);
   void SetLocalScale(const Vec3& s);
   void SetLocalPose(const Vec3& p, const Quat& q, const Vec3& s);
+  // The physics world's write of a body's pose: no component is told (the only ones that
+  // listen to their own object's moves are the body and its collider, which would ignore it).
+  void SetLocalPlacementFromBody(const Vec3& p, const Quat& q);
 
   Vec3 Position() const;  // world
   Quat Rotation() const;  // world
@@ -99,6 +102,9 @@ class SceneObject {
   void UpdateWorld() const;
   void RefreshActiveInHierarchy(bool parentActive);
   void NotifyOwnTransform();
+  // Takes this object out of its parent's children in O(1) when it is the last child
+  // (what the clear and the trash box do, child after child); the followers' indices move up.
+  void DetachFromParent();
   void AttachComponent(std::unique_ptr<Component> c, bool tick, bool late, bool first);
 
   Scene* scene_;
@@ -113,6 +119,7 @@ class SceneObject {
   bool activeInHierarchy_ = true;
   bool destroyed_ = false;
   std::size_t sceneIndex_ = 0;
+  std::size_t siblingIndex_ = 0;  // place in the parent's children_
 
   mutable bool worldDirty_ = true;
   mutable Mat4 world_{1.0f};

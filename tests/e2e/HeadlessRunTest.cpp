@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -235,6 +236,46 @@ TEST(E2eHeadless, TraceFileHoldsOneJsonObjectPerLine) {
     EXPECT_NE(line.find("\"event\":"), std::string::npos) << line;
   }
   EXPECT_GT(count, 0);
+}
+
+TEST(E2eHeadless, ProfileHasALinePerFrameAndLeavesTheTraceAsItWas) {
+  const fs::path dir = FreshDir("profile");
+  const std::string replay = std::string(UNEARTH_SOURCE_DIR) + "/tests/e2e/dig-stage-0-0.pointer";
+  const std::string run = "--headless --no-render --prefs-memory --frames 300 --replay " + replay;
+  const RunResult plain = RunUnearth(run + " --trace " + (dir / "plain.jsonl").string());
+  ASSERT_EQ(plain.exitCode, 0) << plain.output;
+  const RunResult profiled =
+      RunUnearth(run + " --trace " + (dir / "profiled.jsonl").string() + " --profile " + (dir / "p.tsv").string());
+  ASSERT_EQ(profiled.exitCode, 0) << profiled.output;
+  EXPECT_TRUE(ReadFile(dir / "plain.jsonl") == ReadFile(dir / "profiled.jsonl")) << "profiling changed the run";
+
+  std::istringstream lines(ReadFile(dir / "p.tsv"));
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "frame\tstate\tinput\tphysics\tposes\tticks\tsequences\tlate\tdraw\tend\tawake\tdrawn");
+  std::uint64_t expected = 1;
+  std::set<std::string> states;
+  std::size_t maxAwake = 0;
+  while (std::getline(lines, line)) {
+    std::istringstream cells(line);
+    std::uint64_t frame = 0;
+    std::string state;
+    cells >> frame >> state;
+    EXPECT_EQ(frame, expected++) << line;
+    states.insert(state);
+    double ms = -1;
+    for (int i = 0; i < 8; ++i) {
+      ASSERT_TRUE(cells >> ms) << line;
+      EXPECT_GE(ms, 0.0) << line;
+    }
+    std::size_t awake = 0, drawn = 1;
+    ASSERT_TRUE(cells >> awake >> drawn) << line;
+    EXPECT_EQ(drawn, 0u) << "nothing is drawn with --no-render";
+    maxAwake = std::max(maxAwake, awake);
+  }
+  EXPECT_EQ(expected, 301u);
+  EXPECT_TRUE(states.count("ingame")) << "the replay digs, so some frames are in play";
+  EXPECT_GT(maxAwake, 0u) << "dug cubes fly as bodies";
 }
 
 }  // namespace

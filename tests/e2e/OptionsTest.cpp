@@ -62,6 +62,7 @@ TEST(Options, GoodCommandLines) {
        [](const Options& o) { return o.contentDir == "/tmp/c" && o.TraceToStdout(); }, "content, trace to stdout"},
       {{"--trace", "run.jsonl"}, [](const Options& o) { return o.tracePath == "run.jsonl" && !o.TraceToStdout(); },
        "trace to a file"},
+      {{"--profile=frames.tsv"}, [](const Options& o) { return o.profilePath == "frames.tsv"; }, "profile"},
       {{"--headless", "--screenshot-at", "30,10,30,20", "--out", "shots", "--frames", "30"},
        [](const Options& o) {
          return o.screenshotFrames == std::vector<std::uint64_t>{10, 20, 30} && o.outDir == "shots";
@@ -131,6 +132,8 @@ TEST(Options, BadCommandLinesGetOneLineNamingTheFlag) {
       {{"--demo-scene", "--record", "r"}, "unearth: --demo-scene:", "--record"},
       {{"--prefs", "run/x", "--trace", "run/../run/x"}, "unearth: --trace:", "same file as --prefs"},
       {{"--trace", "./t.timeline", "--replay", "t.timeline"}, "unearth: --replay:", "same file as --trace"},
+      {{"--trace", "run.out", "--profile", "./run.out"}, "unearth: --profile:", "same file as --trace"},
+      {{"--profile", ""}, "unearth: --profile:", "expected a path"},
   };
   for (const BadLine& line : lines) {
     std::string shown;
@@ -153,7 +156,7 @@ TEST(Options, ArgvSkipsTheProgramName) {
 TEST(Options, HelpListsEveryFlag) {
   const std::string help = unearth::HelpText();
   for (const char* flag : {"--headless", "--no-render", "--size WxH", "--frames N", "--fixed-dt T", "--seed S",
-                           "--prefs PATH", "--prefs-memory", "--content DIR", "--trace FILE", "--record FILE",
+                           "--prefs PATH", "--prefs-memory", "--content DIR", "--trace FILE", "--profile FILE", "--record FILE",
                            "--replay FILE", "--screenshot-at", "--out DIR", "--bot", "--stages N", "--demo-scene",
                            "--resource-load", "--help"}) {
     EXPECT_NE(help.find(flag), std::string::npos) << flag;

@@ -115,6 +115,29 @@ TEST(SceneObjectTest, ChildrenInOrderAndCycleRefused) {
   EXPECT_EQ(scene.FindByPath("p/k3"), kids[3]);
 }
 
+TEST(SceneObjectTest, SiblingIndicesStayRightAsChildrenLeaveFromAnyPlace) {
+  Scene scene;
+  SceneObject* p = scene.CreateObject("p");
+  SceneObject* other = scene.CreateObject("other");
+  std::vector<SceneObject*> kids;
+  for (int i = 0; i < 6; ++i) kids.push_back(scene.CreateObject("k" + std::to_string(i), p));
+  kids[5]->SetParent(other);     // the last
+  scene.Destroy(kids[1]);        // from the middle
+  kids[0]->SetParent(nullptr);   // the first
+  kids[3]->SetParent(other);
+  const std::vector<SceneObject*> left = {kids[2], kids[4]};
+  ASSERT_EQ(p->Children(), left);
+  for (std::size_t i = 0; i < left.size(); ++i) EXPECT_EQ(left[i]->SiblingIndex(), i);
+  EXPECT_EQ(kids[5]->SiblingIndex(), 0u);
+  EXPECT_EQ(kids[3]->SiblingIndex(), 1u);
+  // Emptying from the back, as the trash box does.
+  while (other->ChildCount() > 0) scene.Destroy(other->Children().back());
+  EXPECT_TRUE(kids[3]->IsDestroyed());
+  scene.RunFrame(kDt);
+  EXPECT_EQ(other->ChildCount(), 0u);
+  EXPECT_EQ(p->Child(1)->SiblingIndex(), 1u);
+}
+
 TEST(SceneObjectTest, ActiveInHierarchyFollowsAncestors) {
   Scene scene;
   SceneObject* a = scene.CreateObject("a");

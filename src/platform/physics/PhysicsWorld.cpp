@@ -251,8 +251,12 @@ void Impl::Register(BoxCollider* c) {
   r.shape->setUserIndex(slot);
   r.serial = nextSerial++;
   c->slot = slot;
-  if (auto* rb = c->Object().GetComponent<Rigidbody>(); rb && rb->slot >= 0 && bodies[rb->slot].collider < 0)
-    Link(slot, rb->slot);
+  if (auto* rb = c->Object().GetComponent<Rigidbody>(); rb && rb->slot >= 0) {
+    if (bodies[rb->slot].collider < 0)
+      Link(slot, rb->slot);
+    else
+      bodies[rb->slot].quietWrite = false;  // this one follows the object
+  }
   MarkDirty(c);
 }
 
@@ -598,6 +602,10 @@ void Impl::EnterBody(int slot) {
   AddBody(b, r);
   b.body->activate(true);
   b.inWorld = true;
+  int colliderCount = 0;
+  for (auto& comp : o.Components())
+    if (!comp->IsDestroyed() && dynamic_cast<const BoxCollider*>(comp.get())) ++colliderCount;
+  b.quietWrite = colliderCount == 1;
   ++bodiesInWorld;
   r.place = Place::Body;
   RememberWrite(b);
@@ -710,9 +718,7 @@ void Impl::RememberWrite(BodyRec& b) {
   b.writtenLocalRotation = o.LocalRotation();
   b.writtenParent = o.Parent();
   b.parentVersion = o.Parent() ? o.Parent()->WorldVersion() : 0;
-  const btTransform& t = b.body->getWorldTransform();
-  b.writtenBodyPosition = FromBt(t.getOrigin());
-  b.writtenBodyRotation = FromBt(t.getRotation());
+  b.writtenBody = b.body->getWorldTransform();
 }
 
 void Impl::Teleport(BodyRec& b, const ColliderRec& r) {
@@ -900,6 +906,11 @@ void Impl::WakeBodiesOnMovedChunks() {
 }
 
 void Impl::WritePoses(bool stepped) {
+  // Bodies under one parent (the trash box, a turning block) share its inverse.
+  const SceneObject* invParent = nullptr;
+  std::uint64_t invVersion = 0;
+  Mat4 invWorld(1.0f);
+  Quat invRotation(1, 0, 0, 0);
   for (std::size_t i = 0; i < bodies.size(); ++i) {
     if (!bodies[i].rb || !bodies[i].inWorld) continue;
     Rigidbody* rb = bodies[i].rb;
@@ -907,6 +918,11 @@ void Impl::WritePoses(bool stepped) {
     const BodyRec& b = bodies[i];
     const SceneObject* p = o.Parent();
     const btTransform& t = b.body->getWorldTransform();
+    // A spinning parent would carry the object along: the body keeps its own world pose.
+    // A blown-up pose compares unequal to anything, so it is caught below.
+    const bool parentMoved = p != b.writtenParent || (p && p->WorldVersion() != b.parentVersion);
+    const bool bodyMoved = stepped && !(t == b.writtenBody);
+    if (!parentMoved && !bodyMoved) continue;
     const Vec3 bodyPos = FromBt(t.getOrigin());
     const Quat bodyRot = FromBt(t.getRotation());
     if (!math::IsFinite(bodyPos) || !math::IsFinite(bodyRot)) {
@@ -921,20 +937,49 @@ void Impl::WritePoses(bool stepped) {
       }
       continue;
     }
-    // A spinning parent would carry the object along: the body keeps its own world pose.
-    const bool parentMoved = p != b.writtenParent || (p && p->WorldVersion() != b.parentVersion);
-    const bool bodyMoved = stepped && (bodyPos != b.writtenBodyPosition || bodyRot != b.writtenBodyRotation);
-    if (!parentMoved && !bodyMoved) continue;
     const Vec3 pos = bodyPos - bodyRot * b.offset;
-    rb->writingPose = true;
-    o.SetPositionAndRotation(pos, bodyRot);
-    rb->writingPose = false;
-    // Game hooks on the object may have removed or added bodies meanwhile.
-    if (i < bodies.size() && bodies[i].rb == rb && bodies[i].inWorld) RememberWrite(bodies[i]);
+    if (!b.quietWrite) {
+      rb->writingPose = true;
+      o.SetPositionAndRotation(pos, bodyRot);
+      rb->writingPose = false;
+      // Game hooks on the object may have removed or added bodies meanwhile.
+      if (i < bodies.size() && bodies[i].rb == rb && bodies[i].inWorld) RememberWrite(bodies[i]);
+      continue;
+    }
+    // The same arithmetic as SetPositionAndRotation, without telling the components:
+    // the body and its collider are the only ones listening, and they ignore their own write.
+    if (!p) {
+      o.SetLocalPlacementFromBody(pos, bodyRot);
+    } else {
+      if (p != invParent || p->WorldVersion() != invVersion) {
+        invParent = p;
+        invVersion = p->WorldVersion();
+        invWorld = glm::inverse(p->LocalToWorld());
+        invRotation = glm::inverse(p->Rotation());
+      }
+      o.SetLocalPlacementFromBody(Vec3(invWorld * Vec4(pos, 1.0f)), glm::normalize(invRotation * bodyRot));
+    }
+    BodyRec& w = bodies[i];
+    w.writtenLocalPosition = o.LocalPosition();
+    w.writtenLocalRotation = o.LocalRotation();
+    w.writtenParent = p;
+    w.parentVersion = p ? invVersion : 0;
+    w.writtenBody = t;
   }
 }
 
 void Impl::Step(float dt) {
+  Simulate(dt);
+  WriteBackPoses();
+}
+
+void Impl::WriteBackPoses() {
+  if (released) return;
+  WritePoses(lastSimulated);
+}
+
+void Impl::Simulate(float dt) {
+  lastSimulated = false;
   if (released) return;
   if (ToBt(owner.gravity) != world->getGravity()) owner.SetGravity(owner.gravity);
   world->getSolverInfo().m_numIterations = std::max(1, owner.solverIterations);
@@ -969,7 +1014,7 @@ void Impl::Step(float dt) {
     chunksMoved = false;
     stepCount += static_cast<std::uint64_t>(steps);
   }
-  WritePoses(simulate);
+  lastSimulated = simulate;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1150,6 +1195,8 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::Step(float dt) { impl_->Step(dt); }
+void PhysicsWorld::Simulate(float dt) { impl_->Simulate(dt); }
+void PhysicsWorld::WriteBackPoses() { impl_->WriteBackPoses(); }
 
 void PhysicsWorld::SetGravity(const Vec3& g) {
   gravity = g;
@@ -1187,6 +1234,13 @@ std::size_t PhysicsWorld::CollisionObjectCount() const {
 std::size_t PhysicsWorld::RigidbodyCount() const {
   impl_->Sync();
   return impl_->bodiesInWorld;
+}
+
+std::size_t PhysicsWorld::AwakeBodyCount() const {
+  std::size_t n = 0;
+  for (const auto& b : impl_->bodies)
+    if (b.rb && b.inWorld && b.body->isActive()) ++n;
+  return n;
 }
 
 void PhysicsWorld::ReleaseAll() { impl_->Release(); }

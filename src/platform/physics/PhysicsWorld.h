@@ -44,6 +44,10 @@ class PhysicsWorld {
   // Advances rigid bodies by whole fixed steps (the remainder carries over) and copies
   // their poses into their objects.
   void Step(float dt);
+  // Step in its two halves, for the frame profile: the simulation, then the copy of the
+  // bodies' poses into their objects.
+  void Simulate(float dt);
+  void WriteBackPoses();
   float fixedStep = 1.0f / 60.0f;
   int maxSubSteps = 4;
   Vec3 gravity{0.0f, -9.81f, 0.0f};
@@ -78,6 +82,8 @@ class PhysicsWorld {
   // in the simulation (registered on active objects with a collider).
   std::size_t CollisionObjectCount() const;
   std::size_t RigidbodyCount() const;
+  // Bodies in the simulation that are not asleep.
+  std::size_t AwakeBodyCount() const;
 
   // Called by the scene as it goes away: drop every Bullet object before the colliders.
   void ReleaseAll();

@@ -108,8 +108,10 @@ struct PhysicsWorld::Impl {
     const SceneObject* writtenParent = nullptr;
     std::uint64_t parentVersion = 0;
     // The body pose that write came from: a step that leaves it alone writes nothing.
-    Vec3 writtenBodyPosition{0.0f};
-    Quat writtenBodyRotation{1, 0, 0, 0};
+    btTransform writtenBody = btTransform::getIdentity();
+    // No other collider on the object: nothing else follows the object's moves, so the
+    // pose is written without notifying its components.
+    bool quietWrite = false;
   };
 
   explicit Impl(PhysicsWorld& owner);
@@ -128,6 +130,8 @@ struct PhysicsWorld::Impl {
   // Sync and step.
   void Sync();
   void Step(float dt);
+  void Simulate(float dt);
+  void WriteBackPoses();
 
   // Queries (Sync first).
   std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance, LayerMask mask);
@@ -174,6 +178,7 @@ struct PhysicsWorld::Impl {
   bool chunksMoved = false;
   std::size_t bodiesInWorld = 0;
   float accumulator = 0.0f;
+  bool lastSimulated = false;  // the last Simulate stepped bodies
 
  private:
   void Apply(int slot);
