@@ -26,6 +26,12 @@ using platform::Vec3;
 
 namespace {
 
+std::string Seconds(double s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", s);
+  return text;
+}
+
 // A quick swipe crosses the screen's height in about half a second.
 constexpr float kHandSpeedScreensPerSecond = 2.0f;
 // How long the bot works at one spot of the foundation before it tries another, and
@@ -168,6 +174,7 @@ void AutoPlayer::TrackStage(platform::Scene& scene) {
   if (open_ && !reported_ && cleared) {
     reported_ = true;
     idleSince_ = now;
+    idleSinceFrame_ = seenFrame;
     const DataController* data = DataController::Instance();
     StageReport r;
     r.stage = stage_;
@@ -187,13 +194,15 @@ void AutoPlayer::TrackStage(platform::Scene& scene) {
   }
 
   const double budget = settings_.stageBudgetSeconds;
-  if (open_ && !reported_ && now - stageStartTime_ > budget) {
+  const std::uint64_t frameBudget = settings_.stageBudgetFrames;
+  if (open_ && !reported_ && (now - stageStartTime_ > budget || seenFrame - stageStartFrame_ >= frameBudget)) {
     failure_ = "stage (" + std::to_string(stage_.x) + ", " + std::to_string(stage_.y) + ") was not cleared within " +
-               std::to_string(seenFrame - stageStartFrame_ + 1) + " frames (" +
-               std::to_string(static_cast<int>(budget)) + " s of play); still in state " + GpName(state);
-  } else if ((!open_ || reported_) && now - idleSince_ > budget) {
-    failure_ = std::string("no stage began within ") + std::to_string(static_cast<int>(budget)) +
-               " s of play; still in state " + GpName(state);
+               std::to_string(seenFrame - stageStartFrame_ + 1) + " frames (" + Seconds(now - stageStartTime_) +
+               " s of play; the limit is " + std::to_string(static_cast<int>(budget)) + " s or " +
+               std::to_string(frameBudget) + " frames); still in state " + GpName(state);
+  } else if ((!open_ || reported_) && (now - idleSince_ > budget || seenFrame - idleSinceFrame_ >= frameBudget)) {
+    failure_ = std::string("no stage began within ") + std::to_string(static_cast<int>(budget)) + " s or " +
+               std::to_string(frameBudget) + " frames of play; still in state " + GpName(state);
   }
 }
 

@@ -31,12 +31,17 @@ class AutoPlayer {
  public:
   // Ten times what a stage takes it; the --stages help names this number.
   static constexpr double kDefaultStageBudgetSeconds = 120.0;
+  // The same 120 s at the game's 300 frames a second: a run whose scene time creeps (a
+  // tiny frame time) still gives up in bounded work.
+  static constexpr std::uint64_t kDefaultStageBudgetFrames = 36000;
 
   struct Settings {
     // Stop once this many stages are cleared and their clear show is over.
     std::optional<int> stages;
     // Scene time one stage may take, from its spawn to its clear, before the bot gives up.
     double stageBudgetSeconds = kDefaultStageBudgetSeconds;
+    // Frames the same may take, whatever the frame time.
+    std::uint64_t stageBudgetFrames = kDefaultStageBudgetFrames;
   };
 
   // One cleared stage.
@@ -94,6 +99,7 @@ class AutoPlayer {
   double stageStartTime_ = 0.0;
   int stageStartDug_ = 0;
   double idleSince_ = 0.0;  // scene time the bot last saw a stage begin or end
+  std::uint64_t idleSinceFrame_ = 0;
   int cleared_ = 0;
 
   // Taps.

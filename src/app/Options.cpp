@@ -14,6 +14,9 @@ namespace unearth {
 namespace {
 
 constexpr int kMaxFrameSide = 16384;  // GL_MAX_RENDERBUFFER_SIZE of common drivers
+// A thousand frames a second, beyond any screen; below it a run's scene time crawls so
+// slowly that its timed rules (the bot's stage budget, the clear show) never come due.
+constexpr double kMinFixedDt = 0.001;
 
 bool ParseUnsigned(const std::string& s, std::uint64_t& out) {
   if (s.empty() || s.front() < '0' || s.front() > '9') return false;  // no sign, no space
@@ -73,7 +76,7 @@ constexpr Flag kFlags[] = {
     {Id::NoRender, "--no-render", nullptr, "with --headless: do not render at all"},
     {Id::Size, "--size", "WxH", "frame size in pixels (default 720x1280)"},
     {Id::Frames, "--frames", "N", "stop after N frames"},
-    {Id::FixedDt, "--fixed-dt", "T", "fixed frame time of T seconds (0 < T <= 1) instead of the wall clock"},
+    {Id::FixedDt, "--fixed-dt", "T", "fixed frame time of T seconds (0.001 <= T <= 1) instead of the wall clock"},
     {Id::Seed, "--seed", "S", "seed of the random numbers (a whole number), for a repeatable run"},
     {Id::Prefs, "--prefs", "PATH", "the save file (default: unearth.sqlite3 in the per-user data folder)"},
     {Id::PrefsMemory, "--prefs-memory", nullptr, "keep the save in memory; nothing is written to disk"},
@@ -129,8 +132,8 @@ std::string Apply(Id id, const std::string& value, Options& o) {
     }
     case Id::FixedDt: {
       double t = 0;
-      if (!ParseDecimal(value, t) || !(t > 0.0) || t > 1.0) {
-        return "expected a frame time in seconds (0 < T <= 1), " + Got(value);
+      if (!ParseDecimal(value, t) || !(t >= kMinFixedDt) || t > 1.0) {
+        return "expected a frame time in seconds (0.001 <= T <= 1), " + Got(value);
       }
       o.fixedDt = static_cast<float>(t);
       return "";

@@ -195,7 +195,8 @@ TEST(E2eBot, SameSeedAndFrameTimePlayTheSameStage) {
 }
 
 // Content whose stage can never be cleared (more than every foundation cube is asked for):
-// the bot gives up on the stage with a message naming it, exit 1, within its budget.
+// the bot gives up on the stage with a message naming it, exit 1, within its budget: the
+// 120 s of play at a long frame time, the frame count at a short one.
 TEST(E2eBot, AStageItCannotClearEndsTheRunWithExitOne) {
   const fs::path dir = FreshDir("bot-give-up");
   const fs::path content = dir / "content";
@@ -207,20 +208,28 @@ TEST(E2eBot, AStageItCannotClearEndsTheRunWithExitOne) {
   scene.replace(at, from.size(), "\"clearCountZabi\": 2");
   std::ofstream(content / "scene.json", std::ios::binary | std::ios::trunc) << scene;
 
-  // One second a frame: the 120 s budget is spent in about 120 frames.
-  const fs::path trace = dir / "trace.jsonl";
-  const RunResult r = RunGame("--headless --no-render --bot --seed 3 --fixed-dt 1 --prefs-memory --content " +
-                                  content.string() + " --trace " + trace.string(),
-                              dir / "err.txt");
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.out, "");
-  const std::string err = ReadFile(dir / "err.txt");
-  EXPECT_NE(err.find("unearth: --bot: stage (0, 0) was not cleared"), std::string::npos) << err;
-  const auto lines = ReadTrace(trace);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_LE(lines.back()["frame"].get<long long>(), 130) << lines.back().dump();
-  int dug = 0;
-  for (const auto& j : lines)
-    if (j["event"] == "dig") dug += j["cubes"].get<int>();
-  EXPECT_GT(dug, 0) << "the bot did not even dig";
+  struct Case {
+    const char* dt;
+    long long lastFrame;  // no frame of the run comes after this
+  };
+  // One second a frame spends the 120 s in about 120 frames; a millisecond a frame would
+  // take 120000 frames for that, but the frame budget ends it first.
+  for (const Case c : {Case{"1", 130}, Case{"0.001", 36010}}) {
+    SCOPED_TRACE(std::string("--fixed-dt ") + c.dt);
+    const fs::path trace = dir / "trace.jsonl";
+    const RunResult r = RunGame(std::string("--headless --no-render --bot --seed 3 --fixed-dt ") + c.dt +
+                                    " --prefs-memory --content " + content.string() + " --trace " + trace.string(),
+                                dir / "err.txt");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    const std::string err = ReadFile(dir / "err.txt");
+    EXPECT_NE(err.find("unearth: --bot: stage (0, 0) was not cleared"), std::string::npos) << err;
+    const auto lines = ReadTrace(trace);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_LE(lines.back()["frame"].get<long long>(), c.lastFrame) << lines.back().dump();
+    int dug = 0;
+    for (const auto& j : lines)
+      if (j["event"] == "dig") dug += j["cubes"].get<int>();
+    EXPECT_GT(dug, 0) << "the bot did not even dig";
+  }
 }
