@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <locale>
@@ -75,6 +76,9 @@ std::string Quote(const std::string& s) {
 
 PointerTimeline PointerTimeline::Parse(const std::string& text, const std::string& name) {
   PointerTimeline timeline;
+  // A frame line takes 8 bytes at least ("1 0 0 0\n"): reserved once for that many, the
+  // entries never take more than three times the text.
+  timeline.entries_.reserve(text.size() / 8 + 1);
   bool haveMagic = false, haveSeed = false, haveDt = false;
   std::size_t lineNo = 0;
   auto fail = [&](const std::string& reason) -> TimelineError {
@@ -163,12 +167,35 @@ PointerTimeline PointerTimeline::Parse(const std::string& text, const std::strin
 }
 
 PointerTimeline PointerTimeline::Load(const std::string& path) {
+  // Only a regular file of a sane size is read: a device (/dev/zero), a pipe or a folder
+  // would otherwise be read until memory runs out, or read as empty.
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status)) {
+    throw TimelineError(path + ": cannot read (" + (ec ? ec.message() : std::string("No such file or directory")) + ")");
+  }
+  if (std::filesystem::is_directory(status)) throw TimelineError(path + ": is a folder, expected a pointer timeline file");
+  if (!std::filesystem::is_regular_file(status)) {
+    throw TimelineError(path + ": is not a regular file (a device, pipe or socket), expected a pointer timeline file");
+  }
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) throw TimelineError(path + ": cannot read (" + ec.message() + ")");
+  if (size > kMaxFileBytes) {
+    throw TimelineError(path + ": " + std::to_string(size) + " bytes is larger than a pointer timeline may be (" +
+                        std::to_string(kMaxFileBytes) + ")");
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw TimelineError(path + ": cannot read (" + std::strerror(errno) + ")");
-  std::ostringstream text;
-  text << in.rdbuf();
+  // At most one byte past the cap, so a file that grows while it is read is still bounded.
+  std::string text(static_cast<std::size_t>(size) + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
   if (in.bad()) throw TimelineError(path + ": cannot read (" + std::strerror(errno) + ")");
-  return Parse(text.str(), path);
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > kMaxFileBytes) {
+    throw TimelineError(path + ": grew past the largest a pointer timeline may be (" + std::to_string(kMaxFileBytes) +
+                        " bytes) while it was read");
+  }
+  return Parse(text, path);
 }
 
 std::string PointerTimeline::ToText() const {

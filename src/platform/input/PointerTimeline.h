@@ -37,6 +37,8 @@ class PointerTimeline {
  public:
   static constexpr int kFormatVersion = 1;
   static constexpr const char* kMagic = "unearth-pointer";
+  // 64 MiB: hours of input recorded every frame; Load refuses a larger file.
+  static constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
 
   struct Entry {
     std::uint64_t frame = 0;  // counted from 1
@@ -49,6 +51,7 @@ class PointerTimeline {
 
   // `name` is the file name the errors mention.
   static PointerTimeline Parse(const std::string& text, const std::string& name);
+  // Reads a regular file of at most kMaxFileBytes; anything else is refused naming it.
   static PointerTimeline Load(const std::string& path);
   std::string ToText() const;
   void Write(const std::string& path) const;

@@ -1,6 +1,7 @@
 #include "platform/input/PointerTimeline.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +18,7 @@ using platform::PointerSample;
 using platform::PointerTimeline;
 using platform::TimelineError;
 using platform::Vec2;
+using services_test::WriteBytes;
 
 namespace {
 
@@ -156,6 +158,39 @@ TEST(PointerTimeline, MissingFileNamesThePath) {
   } catch (const TimelineError& e) {
     EXPECT_EQ(std::string(e.what()).rfind(path + ": ", 0), 0u) << e.what();
   }
+}
+
+// What is not a timeline file of a sane size is refused, naming the file and why, before
+// anything is read: a device that never ends, a folder, a pipe, a file past the cap.
+TEST(PointerTimeline, LoadRefusesWhatIsNotASaneFile) {
+  services_test::TempDir dir;
+  const std::string folder = dir.File("a-folder");
+  std::filesystem::create_directory(folder);
+  const std::string fifo = dir.File("a-pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string huge = dir.File("huge.timeline");
+  WriteBytes(huge, kHeader);
+  std::filesystem::resize_file(huge, PointerTimeline::kMaxFileBytes + 1);  // sparse: costs no disk
+  struct Case {
+    std::string path, reason;
+  };
+  for (const Case& c : {Case{"/dev/zero", "is not a regular file"}, Case{folder, "is a folder"},
+                        Case{fifo, "is not a regular file"}, Case{huge, "is larger than a pointer timeline may be"}}) {
+    try {
+      PointerTimeline::Load(c.path);
+      ADD_FAILURE() << "loaded " << c.path;
+    } catch (const TimelineError& e) {
+      const std::string what = e.what();
+      EXPECT_EQ(what.rfind(c.path + ": ", 0), 0u) << what;
+      EXPECT_NE(what.find(c.reason), std::string::npos) << what;
+    }
+  }
+  // A big file under the cap still loads (the header, a line, then blank lines).
+  std::filesystem::resize_file(huge, 0);
+  std::string padded = kHeader + "1 2 3 1\n";
+  padded.resize(1 << 20, '\n');
+  WriteBytes(huge, padded);
+  EXPECT_EQ(PointerTimeline::Load(huge).Entries().size(), 1u);
 }
 
 TEST(PointerTimeline, FailedWriteKeepsTheOldFile) {
