@@ -2,7 +2,11 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -68,6 +72,17 @@ fs::path GeneratedDir() {
 platform::PrefsStore OpenPrefs(const Options& o) {
   if (o.prefsMemory) return platform::PrefsStore::OpenMemory();
   return platform::PrefsStore::OpenFile(o.prefsPath.empty() ? platform::PrefsStore::DefaultPath() : o.prefsPath);
+}
+
+// The screenshot folder, made now so a run that cannot write there fails before it plays.
+void PrepareOutDir(const std::string& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) throw std::runtime_error("--out: cannot create the folder '" + dir + "' (" + ec.message() + ")");
+  if (!fs::is_directory(dir, ec)) throw std::runtime_error("--out: '" + dir + "' is not a folder");
+  if (access(dir.c_str(), W_OK) != 0) {
+    throw std::runtime_error("--out: cannot write in the folder '" + dir + "' (" + std::strerror(errno) + ")");
+  }
 }
 
 std::string ScreenshotName(std::uint64_t frame) {
@@ -167,7 +182,7 @@ GameLoop::GameLoop(const Options& options) : s_(std::make_unique<State>(options)
     s.renderer->Render(*s.scene, drawable);
     s.display->Present();
   });
-  if (!options.outDir.empty() && !options.screenshotFrames.empty()) fs::create_directories(options.outDir);
+  if (!options.outDir.empty() && !options.screenshotFrames.empty()) PrepareOutDir(options.outDir);
   if (!options.profilePath.empty()) {
     s.profile = std::fopen(options.profilePath.c_str(), "w");
     if (!s.profile) throw std::runtime_error("cannot write the frame profile " + options.profilePath);

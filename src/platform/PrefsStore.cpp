@@ -325,6 +325,15 @@ PrefsStore PrefsStore::OpenFile(const std::string& requested) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
       if (errno != ENOENT) Refuse(path, std::strerror(errno));
+      // A link to nothing: creating beside it would not replace it, and writing through
+      // it would make a file somewhere the player did not name.
+      struct stat link {};
+      if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        std::vector<char> target(4096);
+        const ssize_t n = readlink(path.c_str(), target.data(), target.size() - 1);
+        const std::string to = n > 0 ? std::string(target.data(), static_cast<std::size_t>(n)) : std::string("?");
+        Refuse(path, "it is a link to " + Quoted(to) + ", which does not exist");
+      }
       CreateNewSave(path, false);
       continue;
     }

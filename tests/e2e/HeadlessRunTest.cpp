@@ -57,6 +57,36 @@ TEST(E2eHeadless, MissingContentFolderStopsWithItsName) {
   EXPECT_NE(r.output.find("/nonexistent/unearth-content"), std::string::npos) << r.output;
 }
 
+// Paths that cannot serve their flag: exit 1 with one line that says which path and why,
+// not a message about something else.
+TEST(E2eHeadless, UnusablePathsAreNamedWithTheirReason) {
+  const fs::path dir = FreshDir("unusable-paths");
+  std::ofstream(dir / "a-file") << "x";
+  fs::create_directories(dir / "a-folder");
+  fs::create_symlink(dir / "gone.sqlite3", dir / "dangling.sqlite3");
+  struct Case {
+    std::string args, said, notSaid;
+  };
+  const Case cases[] = {
+      {"--replay " + (dir / "a-folder").string(), (dir / "a-folder").string() + ": is a folder", "empty"},
+      {"--replay /dev/zero", "/dev/zero: is not a regular file", "bad_alloc"},
+      {"--prefs-memory --screenshot-at 1 --out " + (dir / "a-file" / "shots").string(),
+       "unearth: --out: cannot create the folder '" + (dir / "a-file" / "shots").string() + "'", "filesystem error"},
+      {"--prefs-memory --screenshot-at 1 --out " + (dir / "a-file").string(),
+       "unearth: --out: cannot create the folder '" + (dir / "a-file").string() + "' (Not a directory)",
+       "filesystem error"},
+      {"--prefs " + (dir / "dangling.sqlite3").string(), "is a link to '" + (dir / "gone.sqlite3").string() + "'",
+       "changed while"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = RunUnearth("--headless --frames 2 " + c.args);
+    EXPECT_EQ(r.exitCode, 1) << c.args << ": " << r.output;
+    EXPECT_NE(r.output.find(c.said), std::string::npos) << c.args << ": " << r.output;
+    EXPECT_EQ(r.output.find(c.notSaid), std::string::npos) << c.args << ": " << r.output;
+  }
+  EXPECT_FALSE(fs::exists(dir / "gone.sqlite3"));
+}
+
 // Reads a PNG's width and height (the big-endian words of its IHDR chunk).
 bool PngSize(const std::string& png, int& width, int& height) {
   if (png.size() < 24 || png.substr(1, 3) != "PNG") return false;

@@ -324,6 +324,9 @@ TEST(PrefsStore, WhatIsNotAFileIsRefused) {
   } cases[] = {
       {"directory", [](const std::string& p) { std::filesystem::create_directory(p); }},
       {"not a regular file", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},  // never opened
+      // a link to nothing: neither "changed while it was being created" nor a file made where it points
+      {"it is a link to 'gone.sqlite3', which does not exist",
+       [](const std::string& p) { ASSERT_EQ(symlink("gone.sqlite3", p.c_str()), 0); }},
   };
   for (const Case& c : cases) {
     TempDir dir;
