@@ -1,5 +1,6 @@
 #include "core/DataController.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/PrefsStore.h"
@@ -21,7 +22,9 @@ PrefsStore& DataController::Store() const {
   return *fallback_;
 }
 
-int DataController::RecentBigStage() const { return Store().Get(kRecentBigStage, 0); }
+// Values no game writes (a hand-edited save) read as the nearest sound one, as the small
+// stage does: no big stage before the first, no count of crystals below none.
+int DataController::RecentBigStage() const { return std::max(0, Store().Get(kRecentBigStage, 0)); }
 void DataController::SetRecentBigStage(int v) { Store().Set(kRecentBigStage, v); }
 int DataController::RecentSmallStage() const { return Store().Get(kRecentSmallStage, 0); }
 void DataController::SetRecentSmallStage(int v) { Store().Set(kRecentSmallStage, v); }
@@ -37,7 +40,7 @@ void DataController::SetRecentStageV2i(const Vec2i& v) {
   SetRecentSmallStage(v.y);
 }
 
-int DataController::Diamond_Local() const { return Store().Get(kDiamondLocal, 0); }
+int DataController::Diamond_Local() const { return std::max(0, Store().Get(kDiamondLocal, 0)); }
 void DataController::SetDiamond_Local(int v) { Store().Set(kDiamondLocal, v); }
 
 Vec2i DataController::RecentStageV2iForUser() const {

@@ -69,7 +69,7 @@ TEST(SavedProgress, StageClearSavesTheNextStage) {
                  Case{{7, 4}, {8, 0}}, Case{{8, 0}, {8, 1}},
                  // values the game never writes: no overflow, no small stage past the boss
                  Case{{kMax, 4}, {kMax, 0}}, Case{{kMax, 2}, {kMax, 3}}, Case{{5, -3}, {5, 1}},
-                 Case{{5, 9}, {5, 1}}, Case{{-2, 4}, {-1, 0}}}) {
+                 Case{{5, 9}, {5, 1}}, Case{{-2, 4}, {1, 0}}}) {
     SCOPED_TRACE(std::to_string(c.saved.x) + "," + std::to_string(c.saved.y));
     TestGame g;
     DataController::Instance()->SetRecentStageV2i(c.saved);
@@ -88,9 +88,23 @@ TEST(SavedProgress, CatalogueIndexIsNeverNegative) {
   }
 }
 
-TEST(SavedProgress, NegativeBigStageStillPlays) {
-  TestGame g({{"RecentBigStage", -4}, {"RecentSmallStage", -2}});
-  ASSERT_TRUE(g.RunUntil(unearth::GP::SpawnPerformanceComplete));
-  EXPECT_EQ(DataController::Instance()->RecentStageV2i(), Vec2i(-4, 0));
-  EXPECT_EQ(unearth::StageManager::Instance()->nowStageType, unearth::StageType::normalStage);
+// A hand-edited save: a big stage before the first plays the first, a count of crystals
+// below none counts from none (it once showed INT_MIN + the crystals found as a count).
+TEST(SavedProgress, ValuesNoGameWritesReadAsTheNearestSoundOne) {
+  struct Case {
+    int big, small, diamonds;
+    Vec2i stage;
+    int shownDiamonds;
+  };
+  for (Case c : {Case{-4, -2, -1, {0, 0}, 0}, Case{kMin, 2, kMin, {0, 0}, 0}, Case{3, 9, 7, {3, 0}, 7}}) {
+    SCOPED_TRACE(std::to_string(c.big) + "," + std::to_string(c.small) + " / " + std::to_string(c.diamonds));
+    TestGame g({{"RecentBigStage", c.big}, {"RecentSmallStage", c.small}, {"Diamond_Local", c.diamonds}});
+    auto* data = DataController::Instance();
+    EXPECT_EQ(data->Diamond_Local(), c.shownDiamonds);
+    ASSERT_TRUE(g.RunUntil(unearth::GP::SpawnPerformanceComplete));
+    EXPECT_EQ(data->RecentStageV2i(), c.stage);
+    EXPECT_EQ(unearth::StageManager::Instance()->nowStageType, unearth::StageType::normalStage);
+    data->SetDiamond_Local(data->Diamond_Local() + 1);
+    EXPECT_EQ(data->Diamond_Local(), c.shownDiamonds + 1);
+  }
 }
