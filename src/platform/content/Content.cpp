@@ -90,6 +90,19 @@ struct DuplicateKeyCheck {
   const std::string& file;
   std::vector<Frame> frames;
 
+  // Where the parser stands: the key or element whose value it is reading.
+  std::string CurrentPath() const {
+    std::string path;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      const Frame& f = frames[i];
+      if (f.object) {
+        if (!f.key.empty() || !f.keys.empty()) path += "/" + f.key;
+      } else {
+        path += "/" + std::to_string(i + 1 == frames.size() ? f.index + 1 : f.index);
+      }
+    }
+    return path;
+  }
   std::string PathOfTop() const {
     std::string path;
     for (std::size_t i = 0; i + 1 < frames.size(); ++i)
@@ -223,8 +236,8 @@ const nlohmann::json& Content::Json(const std::string& relFile) {
   if (fs::is_directory(file)) throw ContentError(name, "", "is a folder, expected a JSON file");
   const std::string text = ReadText(file, name);
   nlohmann::json doc;
+  DuplicateKeyCheck check{name, {}};
   try {
-    DuplicateKeyCheck check{name, {}};
     doc = nlohmann::json::parse(
         text, [&check](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) { return check(event, parsed); },
         true, /*ignore_comments=*/true);
@@ -238,6 +251,11 @@ const nlohmann::json& Content::Json(const std::string& relFile) {
     throw ContentError(name, "",
                        "invalid JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
                            detail);
+  } catch (const nlohmann::json::out_of_range&) {
+    // The parser refuses a number no double holds (1e999) with an error of its own kind.
+    throw ContentError(name, check.CurrentPath(), "number out of range (expected a number from -1.7e308 to 1.7e308)");
+  } catch (const nlohmann::json::exception& e) {
+    throw ContentError(name, check.CurrentPath(), std::string("cannot read the JSON: ") + e.what());
   }
   return json_.emplace(name, std::move(doc)).first->second;
 }

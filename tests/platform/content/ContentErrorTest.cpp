@@ -64,6 +64,13 @@ const ErrorCase kCases[] = {
     {"errors/glossy.material.json", Step::Material, "errors/glossy.material.json", "/shading",
      "unknown enum value 'glossy' (expected one of unlit, lit, toon)"},
     {"errors/rough.material.json", Step::Material, "errors/rough.material.json", "/roughness", "unknown field"},
+    // numbers no double holds: the parser's own refusal, named like every other
+    {"errors/huge_number.json", Step::Template, "errors/huge_number.json", "/children/1/position/1",
+     "number out of range"},
+    {"errors/huge_value.json", Step::Template, "errors/huge_value.json", "/components/0/value", "number out of range"},
+    // the included file that is wrong, not the file that includes it
+    {"errors/includes_huge.json", Step::Template, "errors/huge_number.json", "/children/1/position/1",
+     "number out of range"},
     {"errors/bad_char.voxels", Step::Mesh, "errors/bad_char.voxels", "line 6",
      "unknown palette character 'b' at column 1"},
 };

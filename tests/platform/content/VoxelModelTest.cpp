@@ -84,6 +84,35 @@ TEST_P(VoxelParseErrorTest, NamesFileAndLine) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, VoxelParseErrorTest, ::testing::ValuesIn(kParseErrors));
 
+// The cap is on filled voxels, what drawing costs: a dense model at the edge limit is
+// refused at the row that passes it, and the most a model may have still loads.
+TEST(VoxelModelTest, TooManyFilledVoxelsAreRefusedAtTheRowThatPassesTheCap) {
+  auto dense = [](int w, int h, int d) {
+    std::string text = "unearth-voxels 1\nsize " + std::to_string(w) + " " + std::to_string(h) + " " +
+                       std::to_string(d) + "\nvoxel 0.01\ncolor a #ffffff\ncolor b #000000\n";
+    for (int y = 0; y < h; ++y) {
+      text += "slice\n";
+      for (int z = 0; z < d; ++z) {
+        // a checkerboard, so no two faces merge
+        for (int x = 0; x < w; ++x) text += ((x + y + z) % 2) ? 'a' : 'b';
+        text += '\n';
+      }
+    }
+    return text;
+  };
+  try {
+    VoxelModel::Parse(dense(256, 256, 256), "props/dense.voxels");
+    FAIL() << "a dense 256-cubed model was parsed";
+  } catch (const ContentError& e) {
+    EXPECT_EQ(e.File(), "props/dense.voxels");
+    // 256 rows of 256 make 65536: the first row of the second slice passes the cap.
+    EXPECT_EQ(e.JsonPath(), "line 264") << e.what();
+    EXPECT_NE(e.Reason().find("more than 65536 filled voxels"), std::string::npos) << e.what();
+  }
+  const VoxelModel most = VoxelModel::Parse(dense(64, 16, 64), "props/most.voxels");
+  EXPECT_EQ(most.FilledCount(), 65536u);
+}
+
 TEST(VoxelModelTest, ParsesLayersBottomUpWithTheFirstRowAtTheBack) {
   const VoxelModel m = VoxelModel::Parse(std::string(kHeader) +
                                              "size 3 2 2\r\n"
