@@ -16,8 +16,12 @@ namespace platform {
 
 namespace {
 
-// Large enough for any prop, small enough that a typo cannot ask for gigabytes.
+// Large enough for any prop; the edges alone still allow 16.7 million voxels.
 constexpr int kMaxEdge = 256;
+// What bounds the cost: filled voxels. Each may need up to six faces of four vertices
+// when nothing merges, so this many is at most 1.6 million vertices (about 60 MB); a
+// shipped prop has under two thousand. A dense 256-cubed model would ask for gigabytes.
+constexpr std::size_t kMaxFilled = 65536;
 
 std::string Trim(const std::string& s) {
   std::size_t b = 0, e = s.size();
@@ -169,6 +173,7 @@ VoxelModel VoxelModel::Parse(const std::string& text, const std::string& fileNam
   std::vector<std::string> rows;  // every row of every slice, in file order
   std::vector<int> rowLines;
   int slices = 0, rowsInSlice = 0;
+  std::size_t filled = 0;
 
   std::istringstream in(text);
   std::string raw;
@@ -231,8 +236,11 @@ VoxelModel VoxelModel::Parse(const std::string& text, const std::string& fileNam
     if (static_cast<int>(line.size()) != w)
       fail("row has " + std::to_string(line.size()) + " characters, expected the width " + std::to_string(w));
     for (std::size_t i = 0; i < line.size(); ++i) {
-      if (line[i] != '.' && !palette.count(line[i]))
+      if (line[i] == '.') continue;
+      if (!palette.count(line[i]))
         fail("unknown palette character " + Printable(line[i]) + " at column " + std::to_string(i + 1));
+      if (++filled > kMaxFilled)
+        fail("more than " + std::to_string(kMaxFilled) + " filled voxels, the most a model may have");
     }
     rows.push_back(line);
     rowLines.push_back(lineNo);
