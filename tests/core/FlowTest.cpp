@@ -2,6 +2,7 @@
 // states are entered, in which frame, and what the saved progress reads afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "CoreTestGame.h"
@@ -77,7 +78,8 @@ TEST_P(StartStage, FirstFrameSetsTheSmallStage) {
   TestGame g({{kBig, c.big}, {kSmall, c.small}, {kDiamond, 41}}, content);
   g.Frame();
   auto* data = unearth::DataController::Instance();
-  EXPECT_EQ(data->RecentStageV2i(), platform::Vec2i(c.big, c.expectSmall));
+  // a big stage below the first (never written by the game) reads as the first
+  EXPECT_EQ(data->RecentStageV2i(), platform::Vec2i(std::max(c.big, 0), c.expectSmall));
   EXPECT_EQ(data->Diamond_Local(), 41);
   EXPECT_EQ(unearth::StageManager::Instance()->nowStageType,
             c.expectSmall == 4 ? unearth::StageType::bossStage : unearth::StageType::normalStage);

@@ -1,6 +1,8 @@
 // The spawn, prepare and support events of a run, on the real stages and on the fixture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/GameProgressionManager.h"
 #include "stages/StageTestGame.h"
 
@@ -24,16 +26,17 @@ TEST_P(SavedBigStage, SpawnsTheLookOfItsRecord) {
   ASSERT_TRUE(g.RunUntil(GP::SpawnPerformancing));
   const auto spawns = Events(g, "spawn");
   ASSERT_EQ(spawns.size(), 1u);
-  EXPECT_EQ(spawns[0]["stage"], nlohmann::json::array({big, 0}));
+  // a big stage below the first (never written by the game) plays the first
+  EXPECT_EQ(spawns[0]["stage"], nlohmann::json::array({std::max(big, 0), 0}));
   EXPECT_EQ(spawns[0]["view"], view);
   EXPECT_GT(spawns[0]["cubes"].get<int>(), 3000);
 }
 
-// Four records: big stage 5 wraps to record 1, -1 to record 3.
+// Four records: big stage 5 wraps to record 1; -1 reads as big stage 0.
 INSTANTIATE_TEST_SUITE_P(Table, SavedBigStage,
                          ::testing::Values(std::make_pair(0, "normal"), std::make_pair(1, "winter"),
                                            std::make_pair(2, "city"), std::make_pair(3, "universe"),
-                                           std::make_pair(5, "winter"), std::make_pair(-1, "universe")));
+                                           std::make_pair(5, "winter"), std::make_pair(-1, "normal")));
 
 TEST(SupportTrace, ChecksRunOnlyInPlayAboutEveryHalfSecond) {
   TestGame g({}, stagetest::FixtureContent("support-trace"));
