@@ -9,9 +9,38 @@
 
 #include "platform/render/GlContext.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define UNEARTH_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNEARTH_ASAN 1
+#endif
+#endif
+#if defined(UNEARTH_ASAN) && defined(__linux__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace platform {
 
 namespace {
+
+// Under AddressSanitizer: the GL driver frees what it made only when unloaded, and the
+// leak check runs after that, when its code is gone, so the reports name no library and
+// no suppression by name can match them. Pinning every library loaded now (the driver
+// is, once a context exists) keeps their names for the check; the game's own leaks are
+// still reported.
+void KeepLoadedLibrariesForTheLeakCheck() {
+#if defined(UNEARTH_ASAN) && defined(__linux__)
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        if (info->dlpi_name && info->dlpi_name[0] != '\0') dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+#endif
+}
+
 // Multisampling of the frame target: smooth cube edges in a window; headless frames
 // are for checks and screenshots, where llvmpipe pays for every sample.
 constexpr int kDefaultSamples = 4;
@@ -70,6 +99,7 @@ GlDisplay::GlDisplay(const Options& options) : options_(options), headlessSize_(
     throw std::runtime_error("cannot create an OpenGL 3.3 core context: " + err);
   }
   SDL_GL_MakeCurrent(window_, context_);
+  KeepLoadedLibrariesForTheLeakCheck();
   SDL_GL_SetSwapInterval(0);  // the frame loop limits the rate
   gl::ContextCreated();
   target_ = std::make_unique<FrameTarget>(options.samples < 0 ? kDefaultSamples : std::min(options.samples, 16));
