@@ -279,20 +279,17 @@ bool GameLoop::Frame() {
   // The bot has played the stages it was asked for.
   if (s.bot && s.bot->Finished()) return false;
 
-  // The limiter: a wall-clock run does not spin faster than the target rate; a window at
-  // a fixed frame time runs at that rate, so it plays in real time. Headless fixed-time
-  // runs go as fast as they can.
-  double rate = 0.0;
-  if (!s.fixedDt)
-    rate = scene.TargetFrameRate();
-  else if (!s.options.headless && *s.fixedDt > 0.0f)
-    rate = 1.0 / *s.fixedDt;
-  if (rate > 0.0) {
-    const auto budget = std::chrono::duration<double>(1.0 / rate);
-    const auto spent = std::chrono::steady_clock::now() - now;
-    if (spent < budget) std::this_thread::sleep_for(budget - spent);
-  }
   return open;
+}
+
+double GameLoop::PaceRate() const {
+  // A wall-clock run does not spin faster than the target rate; a window at a fixed frame
+  // time runs at that rate, so it plays in real time. Headless fixed-time runs go as fast
+  // as they can.
+  const State& s = *s_;
+  if (!s.fixedDt) return s.scene->TargetFrameRate();
+  if (!s.options.headless && *s.fixedDt > 0.0f) return 1.0 / *s.fixedDt;
+  return 0.0;
 }
 
 int GameLoop::Finish() {
@@ -329,7 +326,16 @@ int RunGame(const Options& options) {
   if (options.resourceLoad) return RunResourceLoadCommand(options);
   try {
     GameLoop loop(options);
-    while (loop.Frame()) {
+    // The limiter lives here, in the desktop loop: a browser paces frames itself and must
+    // never be put to sleep inside one.
+    for (;;) {
+      const auto start = std::chrono::steady_clock::now();
+      if (!loop.Frame()) break;
+      const double rate = loop.PaceRate();
+      if (rate <= 0.0) continue;
+      const auto budget = std::chrono::duration<double>(1.0 / rate);
+      const auto spent = std::chrono::steady_clock::now() - start;
+      if (spent < budget) std::this_thread::sleep_for(budget - spent);
     }
     return loop.Finish();
   } catch (const std::exception& e) {

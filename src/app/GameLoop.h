@@ -22,6 +22,9 @@ class GameLoop {
   // Runs one frame; false once the run is over (window closed, frames spent, a
   // screenshot or the recording could not be written).
   bool Frame();
+  // Frames a second the caller should hold the loop to (0: as fast as it can). Frame()
+  // never waits: the desktop loop sleeps, a browser paces by its animation frames.
+  double PaceRate() const;
   // Writes the recording (--record) and returns the exit code: 0 for a run that ended
   // as asked, 1 when something failed on the way.
   int Finish();

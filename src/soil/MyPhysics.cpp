@@ -81,7 +81,8 @@ void MyPhysics::operator delete(void* p, std::size_t size) {
     return;
   }
 #endif
-  ::operator delete(p, size);
+  // Unsized: clang leaves sized deallocation off unless asked (-fsized-deallocation).
+  ::operator delete(p);
 }
 
 void MyPhysics::Load(FieldReader&) {}

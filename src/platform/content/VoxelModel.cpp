@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/Decimal.h"
 #include "platform/content/ContentError.h"
 #include "platform/render/Mesh.h"
 
@@ -59,12 +60,6 @@ bool ParseInt(const std::string& s, int& out) {
   const char* end = s.data() + s.size();
   auto r = std::from_chars(s.data(), end, out);
   return r.ec == std::errc() && r.ptr == end;
-}
-
-bool ParseFloat(const std::string& s, float& out) {
-  const char* end = s.data() + s.size();
-  auto r = std::from_chars(s.data(), end, out);
-  return r.ec == std::errc() && r.ptr == end && std::isfinite(out);
 }
 
 int Hex(char c) {

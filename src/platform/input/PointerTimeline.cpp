@@ -12,6 +12,8 @@
 #include <locale>
 #include <sstream>
 
+#include "platform/Decimal.h"
+
 namespace platform {
 
 namespace {
@@ -21,19 +23,6 @@ bool ParseUnsigned(const std::string& s, std::uint64_t& out) {
   const char* end = s.data() + s.size();
   const auto [ptr, ec] = std::from_chars(s.data(), end, out);
   return ec == std::errc() && ptr == end;
-}
-
-// A decimal in "C" notation whatever the locale, that fits a float.
-bool ParseFloat(const std::string& s, float& out) {
-  if (s.empty() || s.front() == '+') return false;
-  std::istringstream in(s);
-  in.imbue(std::locale::classic());
-  double d = 0;
-  in >> std::noskipws >> d;
-  if (in.fail() || in.peek() != std::char_traits<char>::eof() || !std::isfinite(d)) return false;
-  if (std::fabs(d) > std::numeric_limits<float>::max()) return false;
-  out = static_cast<float>(d);
-  return true;
 }
 
 // The shortest plain decimal that reads back as the same float.

@@ -1,12 +1,17 @@
-// The GL entry points (core profile prototypes, used within what OpenGL ES 3.0 offers)
-// and a context generation: GL objects made lazily by meshes, textures and renderers
-// remember the generation they were made in and are remade after the display that
-// owned the context went away (tests make a new display per case).
+// The GL entry points and a context generation. This is the one file that names the GL
+// header: core profile prototypes on the desktop, used within what OpenGL ES 3.0 offers,
+// and the ES 3.0 header in the browser (WebGL 2). GL objects made lazily by meshes,
+// textures and renderers remember the generation they were made in and are remade after
+// the display that owned the context went away (tests make a new display per case).
 #pragma once
 
 #include <cstdint>
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #include <GL/glcorearb.h>
+#endif
 
 namespace platform::gl {
 

@@ -1,7 +1,5 @@
 #include "platform/ui/UiRenderer.h"
 
-#include <GL/glcorearb.h>
-
 #include <cmath>
 #include <cstddef>
 #include <exception>
