@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/AutoPlayer.h"
 #include "core/EventTrace.h"
@@ -29,6 +31,7 @@
 #include "platform/content/Content.h"
 #include "platform/display/Display.h"
 #include "platform/input/PointerTimeline.h"
+#include "platform/input/SdlKeyboard.h"
 #include "platform/input/SdlPointer.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Renderer.h"
@@ -101,6 +104,7 @@ struct GameLoop::State {
   std::optional<platform::PointerTimeline> record;
   std::unique_ptr<AutoPlayer> bot;
   platform::SdlPointer pointer;
+  platform::SdlKeyboard keyboard;
   std::unique_ptr<platform::Display> display;
   platform::ComponentRegistry registry;
   std::unique_ptr<platform::Content> content;
@@ -112,6 +116,8 @@ struct GameLoop::State {
   std::chrono::steady_clock::time_point lastFrameStart;
   bool started = false;
   bool failed = false;
+  bool quit = false;
+  bool placementKept = false;
 
   explicit State(const Options& o) : options(o), prefs(OpenPrefs(o)) {}
 };
@@ -152,6 +158,11 @@ GameLoop::GameLoop(const Options& options) : s_(std::make_unique<State>(options)
   displayOptions.height = options.height;
   displayOptions.headless = options.headless;
   displayOptions.render = !options.noRender;
+  // A window opens where the player left it.
+  if (!options.headless) {
+    displayOptions.savedPlacement = platform::WindowPlacement::Load(s.prefs);
+    displayOptions.sizeAsked = options.sizeAsked;
+  }
   s.display = platform::Display::Create(displayOptions);
   const platform::Vec2i size = s.display->DrawableSize();
   s.app.SetScreenSize(size.x, size.y);
@@ -212,6 +223,7 @@ void WriteProfileLine(std::FILE* out, platform::Scene& scene, const platform::Re
 GameLoop::~GameLoop() {
   // The scene goes before the display so GL objects die while the context lives.
   if (s_) {
+    KeepWindowPlacement();
     s_->renderer.reset();
     s_->scene.reset();
     if (s_->profile) std::fclose(s_->profile);
@@ -227,7 +239,15 @@ bool GameLoop::Frame() {
 
   bool open = true;
   const auto pollInput = [&] {
-    open = s.display->PumpEvents([&](const SDL_Event& e) { s.pointer.HandleEvent(e); });
+    open = s.display->PumpEvents([&](const SDL_Event& e) {
+      if (!s.pointer.HandleEvent(e)) s.keyboard.HandleEvent(e);
+    });
+    std::vector<platform::InputOperation> operations = s.keyboard.TakeOperations();
+    // The app's own operations are answered here; the game sees them all the same.
+    for (platform::InputOperation op : operations) {
+      if (op == platform::InputOperation::ToggleFullscreen) s.display->ToggleFullscreen();
+      if (op == platform::InputOperation::Quit) s.quit = true;
+    }
     const platform::Vec2i size = s.display->DrawableSize();
     s.app.SetScreenSize(size.x, size.y);
     const platform::PointerSample live = s.pointer.TakeFrameSample(s.display->WindowSize(), size);
@@ -235,7 +255,7 @@ bool GameLoop::Frame() {
                                            : s.replay ? s.replay->SampleAt(frame)
                                                       : live;
     if (s.record) s.record->Append(frame, sample);
-    scene.GetInput().BeginFrame(sample);
+    scene.GetInput().BeginFrame(sample, std::move(operations));
     platform::ProcessUiInput(scene);
   };
   const auto draw = [&] {
@@ -276,6 +296,9 @@ bool GameLoop::Frame() {
     }
   }
 
+  // Ctrl+Q: at once. Every save write is already on disk when it returns.
+  if (s.quit) return false;
+
   // The bot has played the stages it was asked for.
   if (s.bot && s.bot->Finished()) return false;
 
@@ -292,7 +315,22 @@ double GameLoop::PaceRate() const {
   return 0.0;
 }
 
+void GameLoop::KeepWindowPlacement() {
+  State& s = *s_;
+  if (!s.display || s.placementKept) return;
+  s.placementKept = true;
+  const std::optional<platform::WindowPlacement> placement = s.display->Placement();
+  if (!placement) return;
+  try {
+    placement->Save(s.prefs);
+  } catch (const std::exception& e) {
+    // The window's place is a comfort; losing it must not turn a good run into a failure.
+    std::fprintf(stderr, "unearth: the window's place was not kept: %s\n", e.what());
+  }
+}
+
 int GameLoop::Finish() {
+  KeepWindowPlacement();
   State& s = *s_;
   if (s.record) {
     try {

@@ -30,6 +30,9 @@ class GameLoop {
   int Finish();
 
  private:
+  // Keeps the window's size and place (and fullscreen) in the save, once.
+  void KeepWindowPlacement();
+
   struct State;
   std::unique_ptr<State> s_;
 };

@@ -122,6 +122,7 @@ std::string Apply(Id id, const std::string& value, Options& o) {
       }
       o.width = static_cast<int>(w);
       o.height = static_cast<int>(h);
+      o.sizeAsked = true;
       return "";
     }
     case Id::Frames: {

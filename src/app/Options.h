@@ -14,6 +14,7 @@ struct Options {
   bool noRender = false;    // with --headless: do not render at all
   int width = 720;          // frame size in pixels (--size WxH)
   int height = 1280;
+  bool sizeAsked = false;   // --size given: it wins over the window size the save keeps
   std::optional<std::uint64_t> frames;  // stop after this many frames
   std::optional<float> fixedDt;         // fixed frame time in seconds
   std::optional<std::uint64_t> seed;    // random seed

@@ -449,13 +449,36 @@ bool PrefsStore::Has(const std::string& key) const {
 }
 
 void PrefsStore::Set(const std::string& key, int value) {
+  Write(key, value);
+  if (onWrite) onWrite(key, value);
+}
+
+void PrefsStore::SetMany(const std::vector<std::pair<std::string, int>>& values) {
+  if (values.empty()) return;
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) Fail("cannot write to the save");
+  try {
+    for (const auto& [key, value] : values) Write(key, value);
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const std::string reason = sqlite3_errmsg(db_);
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw PrefsError("cannot write to the save " + Quoted(path_) + ": " + reason);
+  }
+  // Listeners hear of the keys only once they are all kept.
+  if (onWrite)
+    for (const auto& [key, value] : values) onWrite(key, value);
+}
+
+void PrefsStore::Write(const std::string& key, int value) {
   sqlite3_reset(set_);
   sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   sqlite3_bind_int64(set_, 2, value);
   if (sqlite3_step(set_) != SQLITE_DONE) Fail("cannot write key " + Quoted(key) + " to the save");
   sqlite3_reset(set_);
   sqlite3_clear_bindings(set_);
-  if (onWrite) onWrite(key, value);
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // The save store: 32-bit integers by key in a small SQLite file (or in memory). Every
-// write is one autocommitted statement, so the file is always a whole save. A file that
+// write is one autocommitted statement or one transaction, so the file is always a whole
+// save. A file that
 // is not an Unearth save is refused before anything writes to it, and left as it was.
 #pragma once
 
@@ -7,6 +8,8 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -49,6 +52,9 @@ class PrefsStore {
   // Written at once; throws PrefsError when the write fails (disk full, file gone
   // read-only), so a lost save is never reported as kept.
   void Set(const std::string& key, int value);
+  // Several keys in one transaction: after a crash or a kill the file holds all of
+  // them or none. Throws PrefsError (nothing written) when it fails.
+  void SetMany(const std::vector<std::pair<std::string, int>>& values);
 
   // The file path, or ":memory:".
   const std::string& Path() const { return path_; }
@@ -62,6 +68,7 @@ class PrefsStore {
   void Prepare();
   void Close() noexcept;
   [[noreturn]] void Fail(const std::string& what) const;
+  void Write(const std::string& key, int value);
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* get_ = nullptr;

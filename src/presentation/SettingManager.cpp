@@ -1,6 +1,8 @@
 #include "presentation/SettingManager.h"
 
+#include "platform/Input.h"
 #include "platform/PrefsStore.h"
+#include "platform/Scene.h"
 #include "platform/content/FieldReader.h"
 #include "platform/ui/UiImage.h"
 
@@ -32,6 +34,19 @@ PrefsStore& SettingManager::Store() const {
 bool SettingManager::VibrationEnable_Local() const { return Store().Get(kVibrationEnable, 1) == 1; }
 
 void SettingManager::SetVibrationEnable_Local(bool on) { Store().Set(kVibrationEnable, on ? 1 : 0); }
+
+void SettingManager::Tick() {
+  if (!GetScene().GetInput().Requested(platform::InputOperation::ToggleSettings)) return;
+  if (SettingUiShown())
+    ExitSettingUI();
+  else
+    EnterSettingUI();
+}
+
+bool SettingManager::SettingUiShown() const {
+  const SceneObject* panel = settingPanel.get();
+  return panel && panel->ActiveSelf();
+}
 
 void SettingManager::EnterSettingUI() {
   if (SceneObject* panel = settingPanel.get()) panel->SetActive(true);

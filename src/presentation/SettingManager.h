@@ -26,6 +26,9 @@ class SettingManager : public Singleton<SettingManager> {
   void Load(FieldReader& r);
   // Reads the setting from the store.
   void OnCreate() override;
+  // Escape (an operation of the input) opens or closes the panel, as the gear and the
+  // close button do.
+  void Tick() override;
 
   bool VibrationEnable_Local() const;
   void SetVibrationEnable_Local(bool on);
@@ -33,6 +36,7 @@ class SettingManager : public Singleton<SettingManager> {
   void EnterSettingUI();
   void ExitSettingUI();
   void VibrationReverse();
+  bool SettingUiShown() const;
   void RefreshSettingUi();
 
  private:

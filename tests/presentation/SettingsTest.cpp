@@ -126,3 +126,23 @@ TEST(SettingsPanel, GearOverTheStartPanelOpensSettingsWithoutStartingPlay) {
   EXPECT_TRUE(Settings().settingPanel->ActiveSelf());
   EXPECT_EQ(g.Gp(), unearth::GP::SpawnPerformanceComplete);
 }
+
+TEST(SettingsPanel, EscapeOpensAndClosesItAsTheGearAndCloseButtonDo) {
+  TestGame g;
+  g.Frames(3);
+  auto press = [&](std::vector<platform::InputOperation> ops) {
+    g.Scene().GetInput().BeginFrame(platform::PointerSample{}, std::move(ops));
+    g.Frame();
+  };
+  press({platform::InputOperation::ToggleSettings});
+  EXPECT_TRUE(Settings().settingPanel->ActiveSelf());
+  press({});  // nothing asked: the panel stays as it is
+  EXPECT_TRUE(Settings().settingPanel->ActiveSelf());
+  press({platform::InputOperation::ToggleFullscreen});  // not the panel's
+  EXPECT_TRUE(Settings().settingPanel->ActiveSelf());
+  press({platform::InputOperation::ToggleSettings});
+  EXPECT_FALSE(Settings().settingPanel->ActiveSelf());
+  Settings().EnterSettingUI();  // the gear opened it; Escape closes it
+  press({platform::InputOperation::ToggleSettings});
+  EXPECT_FALSE(Settings().settingPanel->ActiveSelf());
+}

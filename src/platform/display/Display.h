@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/display/WindowPlacement.h"
 
 union SDL_Event;
 
@@ -23,6 +25,10 @@ class Display {
     std::string title = "Unearth";
     // Multisampling of the frame target; -1 picks the default (4: smooth cube edges).
     int samples = -1;
+    // A window opens where it was last closed (size, place, screen, fullscreen), unless
+    // the size was asked for (`sizeAsked`), which then wins over the saved size.
+    std::optional<WindowPlacement> savedPlacement;
+    bool sizeAsked = false;
   };
   // Throws std::runtime_error with a clear message when the window or GL context
   // cannot be made.
@@ -45,6 +51,15 @@ class Display {
   // Asks for another window size (logical units); headless, the frame size. The resize
   // handler hears of it like of a user's resize.
   virtual void Resize(Vec2i windowSize) = 0;
+
+  // Fullscreen on the window's screen, or back to the window it was. Headless there is
+  // no screen to fill: it only remembers the wish.
+  virtual void SetFullscreen(bool on) { fullscreen_ = on; }
+  virtual bool Fullscreen() const { return fullscreen_; }
+  void ToggleFullscreen() { SetFullscreen(!Fullscreen()); }
+  // A desktop window's size and place as a window (the one it goes back to when it
+  // leaves fullscreen), to keep for the next start; none headless or in a browser.
+  virtual std::optional<WindowPlacement> Placement() const { return std::nullopt; }
   // Called with the new drawable size as soon as it changes: from PumpEvents, and in a
   // window also while the user drags its edge (some systems hold the event loop then),
   // so the frame loop can lay out and redraw at once.
@@ -56,6 +71,7 @@ class Display {
 
  private:
   std::function<void(Vec2i)> onResize_;
+  bool fullscreen_ = false;
   Vec2i lastNotified_{-1, -1};
   bool notifying_ = false;
 };

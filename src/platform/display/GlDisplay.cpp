@@ -4,6 +4,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
@@ -75,16 +76,32 @@ GlDisplay::GlDisplay(const Options& options) : options_(options), headlessSize_(
   else
     flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   int w = options.width, h = options.height;
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  bool startFullscreen = false;
   if (!options.headless) {
-    // Portrait windows are taller than many screens: scale to fit, keep the shape.
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && h > usable.h - 40) {
-      const float s = static_cast<float>(usable.h - 40) / static_cast<float>(h);
-      w = static_cast<int>(static_cast<float>(w) * s);
-      h = static_cast<int>(static_cast<float>(h) * s);
+    std::vector<ScreenArea> screens;
+#ifndef __EMSCRIPTEN__
+    // A browser canvas has no place on a desktop; elsewhere the window opens where it was.
+    const int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+      SDL_Rect usable;
+      if (SDL_GetDisplayUsableBounds(i, &usable) != 0) break;
+      screens.push_back({Vec2i(usable.x, usable.y), Vec2i(usable.w, usable.h)});
     }
+#endif
+    const WindowOpening opening =
+        ChooseWindowOpening(options.savedPlacement, screens, Vec2i(w, h), options.sizeAsked);
+    w = opening.placement.size.x;
+    h = opening.placement.size.y;
+    if (!screens.empty()) {
+      x = opening.centred ? static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(opening.placement.screen))
+                          : opening.placement.position.x;
+      y = opening.centred ? static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(opening.placement.screen))
+                          : opening.placement.position.y;
+    }
+    startFullscreen = opening.placement.fullscreen;
   }
-  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  window_ = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
   if (!window_) {
     const std::string err = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -106,7 +123,47 @@ GlDisplay::GlDisplay(const Options& options) : options_(options), headlessSize_(
   if (!options.headless) {
     SDL_AddEventWatch(&GlDisplay::WatchEvent, this);
     watching_ = true;
+    NoteWindowedRect();
+    if (startFullscreen) SetFullscreen(true);
   }
+}
+
+void GlDisplay::NoteWindowedRect() {
+  if (options_.headless || !window_) return;
+  if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED)) return;
+  SDL_GetWindowPosition(window_, &windowed_.position.x, &windowed_.position.y);
+  SDL_GetWindowSize(window_, &windowed_.size.x, &windowed_.size.y);
+  windowed_.screen = std::max(0, SDL_GetWindowDisplayIndex(window_));
+}
+
+void GlDisplay::SetFullscreen(bool on) {
+  if (options_.headless) {
+    Display::SetFullscreen(on);
+    return;
+  }
+  if (on == Fullscreen()) return;
+  if (on) NoteWindowedRect();
+  // The desktop's own mode: no mode switch, the frame target follows the drawable size.
+  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  RethrowPending();
+  NotifyIfResized();
+}
+
+bool GlDisplay::Fullscreen() const {
+  if (options_.headless) return Display::Fullscreen();
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+std::optional<WindowPlacement> GlDisplay::Placement() const {
+#ifdef __EMSCRIPTEN__
+  return std::nullopt;
+#else
+  if (options_.headless || !window_) return std::nullopt;
+  WindowPlacement p = windowed_;
+  p.fullscreen = Fullscreen();
+  if (p.size.x <= 0 || p.size.y <= 0) return std::nullopt;
+  return p;
+#endif
 }
 
 // SDL calls this from C: an exception from the redraw must not unwind through it. It is
@@ -162,6 +219,9 @@ bool GlDisplay::PumpEvents(const std::function<void(const SDL_Event&)>& onEvent)
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) closed_ = true;
+    if (e.type == SDL_WINDOWEVENT &&
+        (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+      NoteWindowedRect();
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
     if (onEvent) onEvent(e);
   }

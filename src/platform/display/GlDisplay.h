@@ -26,9 +26,15 @@ class GlDisplay : public Display {
   void Present() override;
   bool ReadPixels(std::vector<std::uint8_t>& rgba, int& w, int& h) override;
   void Resize(Vec2i windowSize) override;
+  void SetFullscreen(bool on) override;
+  bool Fullscreen() const override;
+  std::optional<WindowPlacement> Placement() const override;
 
  private:
   void MakeCurrent();
+  // The window's rect while it is a window: kept so leaving fullscreen, or quitting
+  // from it, knows the window to go back to.
+  void NoteWindowedRect();
   static int WatchEvent(void* self, SDL_Event* e);
   void RethrowPending();
 
@@ -41,6 +47,7 @@ class GlDisplay : public Display {
   bool watching_ = false;
   Vec2i headlessSize_;
   std::exception_ptr pending_;  // thrown by the resize handler inside the event watch
+  WindowPlacement windowed_;
 };
 
 }  // namespace platform

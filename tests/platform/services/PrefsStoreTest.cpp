@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdint>
@@ -358,5 +361,57 @@ TEST(PrefsStore, UnreadableAndReadOnlySavesAreRefusedUntouched) {
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
     EXPECT_TRUE(ReadBytes(path) == before) << "the file changed";
     EXPECT_EQ(dir.Listing(), (std::set<std::string>{"unearth.sqlite3"}));
+  }
+}
+
+TEST(PrefsStore, SetManyKeepsAllKeysAndTellsListenersAfterwards) {
+  TempDir dir;
+  const std::string path = dir.File("unearth.sqlite3");
+  {
+    PrefsStore store = PrefsStore::OpenFile(path);
+    store.Set("crystal", 10);
+    std::vector<std::pair<std::string, int>> heard;
+    store.onWrite = [&](const std::string& key, int value) {
+      // Every key of the batch is already readable when the first is announced.
+      EXPECT_EQ(store.Get("crystal", -1), 4);
+      EXPECT_EQ(store.Get("owned", -1), 1);
+      heard.emplace_back(key, value);
+    };
+    store.SetMany({{"crystal", 4}, {"owned", 1}});
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, int>>{{"crystal", 4}, {"owned", 1}}));
+  }
+  PrefsStore again = PrefsStore::OpenFile(path);
+  EXPECT_EQ(again.Get("crystal", 0), 4);
+  EXPECT_EQ(again.Get("owned", 0), 1);
+}
+
+TEST(PrefsStore, AKilledWriterLeavesEveryBatchWholeOrAbsent) {
+  // A child writes pairs that must agree (a + b == 1000) as fast as it can and is killed
+  // at some point; whatever it was doing, the save it leaves has agreeing pairs.
+  TempDir dir;
+  for (int round = 0; round < 6; ++round) {
+    const std::string path = dir.File("kill-" + std::to_string(round) + ".sqlite3");
+    { PrefsStore::OpenFile(path).Set("a", 1000); }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      PrefsStore store = PrefsStore::OpenFile(path);
+      for (int i = 1;; ++i) store.SetMany({{"a", 1000 - i}, {"x", i}, {"b", i}});
+    }
+    // Kill only once it is under way, at a different moment each round.
+    {
+      PrefsStore watch = PrefsStore::OpenFile(path);
+      for (int wait = 0; wait < 2000 && watch.Get("b", 0) == 0; ++wait) usleep(5000);
+    }
+    usleep(static_cast<useconds_t>(3000 + round * 7000));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    PrefsStore store = PrefsStore::OpenFile(path);
+    const int a = store.Get("a", -1), b = store.Get("b", 0), x = store.Get("x", 0);
+    EXPECT_EQ(a + b, 1000) << "round " << round;
+    EXPECT_EQ(x, b) << "round " << round;
+    EXPECT_GT(b, 0) << "round " << round << ": the child never wrote";
   }
 }
