@@ -35,6 +35,8 @@ void IngameControllManager::Load(FieldReader& r) {
   r.ComponentRef<RectTransform>("aim", aim);
   r.ComponentRef<MySlider>("mySlider", mySlider);
   r.ComponentRef<ParticlePlayer>("digDust", digDust, false);
+  r.Opt("aimColor", aimColor);
+  r.Opt("aimDimColor", aimDimColor);
 }
 
 void IngameControllManager::OnCreate() {
@@ -59,6 +61,7 @@ void IngameControllManager::IngameControllManagerInitialize() {
     a->SetAnchoredPosition(Vec2(start.x, start.y));
     a->Object().SetLocalScale(Vec3(1.0f));
   }
+  ShowAimFeedback(true);
   aimStartPos = start;
   mouseStartPos = Vec3(0.0f);
   mouseMovePos = Vec3(0.0f);
@@ -130,6 +133,9 @@ void IngameControllManager::Tick() {
     mouseMovePos = Vec3(0.0f);
     mouseDirection = Vec3(0.0f);
   }
+  // Where the aim now stands: dimmed over air, the ground or only the buried object
+  // (which rays pass through), so a player never holds over nothing wondering.
+  if (const RectTransform* a = aim.get()) ShowAimFeedback(SoilUnder(Vec3(a->AnchoredPosition(), 0.0f)) != nullptr);
 }
 
 void IngameControllManager::PressSteps(const Input& input) {
@@ -155,20 +161,23 @@ void IngameControllManager::PressSteps(const Input& input) {
 }
 
 void IngameControllManager::DigTick(Vec3 c) {
+  // The length is drawn on every tick, as it always was, so a run's random numbers do
+  // not depend on where the aim is; only a tick that digs soil vibrates.
   SettingManager* settings = allSingleTone.settingManager.get();
-  if (settings && settings->vibraiotnEnable)
-    if (VibrationManager* vibration = allSingleTone.vabrationManager.get())
-      vibration->VibrationCustom(GetScene().Rng().Range(1, 3));
+  const bool vibrate = settings && settings->vibraiotnEnable;
+  const std::int64_t vibrateMs = vibrate ? GetScene().Rng().Range(1, 3) : 0;
   digRepeatDeltime = 0.0f;
   lastDigCount_ = 0;
 
-  Camera* camera = allSingleTone.camera.get();
-  SceneObject* hit = camera ? GetRaycastGameObj(camera->ScreenPointToRay(Vec3(c.x, c.y, 0.0f))) : nullptr;
-  if (!hit || hit->Layer() != Layers::SOIL_LAYER) {
+  SceneObject* hit = SoilUnder(c);
+  if (!hit) {
     // A tick that meets no soil is still a tick: the trace shows the rate either way.
     EventTrace::Emit("dig", {{"cubes", 0}});
     return;
   }
+  // The hit cube is on the soil layer and inside its own sphere: this tick digs.
+  if (vibrate)
+    if (VibrationManager* vibration = allSingleTone.vabrationManager.get()) vibration->VibrationCustom(vibrateMs);
   const Vec3 centre = hit->Position();
 
   // Digging changes layers, parents and bodies, so take the objects out of the query first.
@@ -202,6 +211,19 @@ void IngameControllManager::DigTick(Vec3 c) {
     dust->Emit(dust->count);
   }
   EventTrace::Emit("dig", {{"cubes", dug}});
+}
+
+SceneObject* IngameControllManager::SoilUnder(Vec3 screenPoint) {
+  Camera* camera = allSingleTone.camera.get();
+  SceneObject* hit = camera ? GetRaycastGameObj(camera->ScreenPointToRay(Vec3(screenPoint.x, screenPoint.y, 0.0f))) : nullptr;
+  return hit && hit->Layer() == Layers::SOIL_LAYER ? hit : nullptr;
+}
+
+void IngameControllManager::ShowAimFeedback(bool overSoil) {
+  aimOverSoil_ = overSoil;
+  RectTransform* a = aim.get();
+  if (!a) return;
+  if (UiImage* image = a->Object().GetComponent<UiImage>()) image->SetColor(overSoil ? aimColor : aimDimColor);
 }
 
 bool IngameControllManager::IsClear() {

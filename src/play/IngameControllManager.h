@@ -39,6 +39,10 @@ class IngameControllManager : public Singleton<IngameControllManager> {
   Ref<MySlider> mySlider;
   // Dust thrown at the cube each dig tick hits (a world-space particle player); optional.
   Ref<ParticlePlayer> digDust;
+  // The aim's tint over soil, and over anything a dig would not dig (scene: aimColor,
+  // aimDimColor).
+  Rgba8 aimColor{255, 255, 255, 255};
+  Rgba8 aimDimColor{255, 255, 255, 102};
 
   // Boss puzzle state.
   bool isPerformancing = false;
@@ -84,6 +88,10 @@ class IngameControllManager : public Singleton<IngameControllManager> {
   // Cubes dug by the last dig tick, and by all dig ticks since the run began.
   int LastDigCount() const { return lastDigCount_; }
   int TotalDugCount() const { return totalDugCount_; }
+  // Whether a dig now would dig soil: what the aim last showed (dimmed when false).
+  bool AimOverSoil() const { return aimOverSoil_; }
+  // The soil cube a dig at this screen point would start from, or none.
+  SceneObject* SoilUnder(Vec3 screenPoint);
 
   // The target floats 38 % of the way from realPos toward the camera.
   void RepositionFrontView(SceneObject* target, Vec3 realPos);
@@ -124,6 +132,9 @@ class IngameControllManager : public Singleton<IngameControllManager> {
   // The slot of piece `index`, or none when the answer has no such child.
   static SceneObject* SlotOf(const StageManager& stages, std::int32_t index);
 
+  void ShowAimFeedback(bool overSoil);
+
+  bool aimOverSoil_ = true;
   int lastDigCount_ = 0;
   int totalDugCount_ = 0;
 };

@@ -36,7 +36,7 @@ TEST(E2ePlay, HeldDragOverTheBlockReachesClearOnTheFirstStage) {
   ASSERT_EQ(code, 0) << out;
   const auto lines = ReadTrace(trace);
   long long ingameAt = -1, clearAt = -1, clearEvent = -1;
-  int digTicks = 0, cubes = 0, vibrations = 0, crystals = 0, lastCount = 0;
+  int digTicks = 0, diggingTicks = 0, cubes = 0, vibrations = 0, crystals = 0, lastCount = 0;
   for (const auto& j : lines) {
     const std::string e = j["event"];
     const long long frame = j["frame"];
@@ -45,6 +45,7 @@ TEST(E2ePlay, HeldDragOverTheBlockReachesClearOnTheFirstStage) {
     if (e == "clear" && clearEvent < 0) clearEvent = frame;
     if (e == "dig") {
       ++digTicks;
+      if (j["cubes"].get<int>() > 0) ++diggingTicks;
       cubes += j["cubes"].get<int>();
     }
     if (e == "vibrate") {
@@ -60,9 +61,9 @@ TEST(E2ePlay, HeldDragOverTheBlockReachesClearOnTheFirstStage) {
   ASSERT_GT(clearAt, ingameAt) << "no clear within the run";
   EXPECT_EQ(clearEvent, clearAt);
   EXPECT_GT(cubes, 100);
-  // Every dig tick vibrates (the setting is on in a fresh save), no tick comes faster
-  // than every 0.08 s, and every crystal adds one to the saved count.
-  EXPECT_EQ(vibrations, digTicks);
+  // Every dig tick that digs vibrates (the setting is on in a fresh save) and no other,
+  // no tick comes faster than every 0.08 s, and every crystal adds one to the saved count.
+  EXPECT_EQ(vibrations, diggingTicks);
   EXPECT_LE(digTicks, static_cast<int>((clearAt - ingameAt) / 5 + 1));
   EXPECT_EQ(lastCount, crystals);
 }

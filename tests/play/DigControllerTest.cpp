@@ -30,14 +30,56 @@ TEST(DigController, HoldingStillDigsEveryRepeatTimeAndNotFaster) {
   // 0.08 s at 1/60 s a frame: the fifth held frame reaches it, then every fifth.
   std::vector<int> tickFrames;
   for (int f = 1; f <= 60; ++f) {
-    const int before = g.App().VibrateCount();
+    const int before = CountEvents(g, "dig");
     PointerFrame(g, true, finger);
-    if (g.App().VibrateCount() != before) tickFrames.push_back(f);
+    if (CountEvents(g, "dig") != before) tickFrames.push_back(f);
   }
   ASSERT_EQ(tickFrames.size(), 12u);
   for (std::size_t i = 0; i < tickFrames.size(); ++i) EXPECT_EQ(tickFrames[i], 5 * static_cast<int>(i + 1));
-  EXPECT_EQ(CountEvents(g, "vibrate"), 12);
   EXPECT_GT(Controller().TotalDugCount(), 0);
+}
+
+TEST(DigController, OnlyATickThatDigsVibrates) {
+  // Held still over the block's centre, the first ticks dig a hole down to the ground;
+  // the ticks after it meet nothing to dig and stay still.
+  TestGame g;
+  StartOnTestBlock(g, 4);
+  for (int f = 1; f <= 120; ++f) PointerFrame(g, true, Vec2(300.0f, 300.0f));
+  int digging = 0, empty = 0;
+  for (const auto& j : g.Trace())
+    if (j["event"] == "dig") (j["cubes"].get<int>() > 0 ? digging : empty)++;
+  ASSERT_GT(digging, 0);
+  ASSERT_GT(empty, 0) << "the hole never went through; the case tests nothing";
+  EXPECT_EQ(g.App().VibrateCount(), digging);
+  EXPECT_EQ(CountEvents(g, "vibrate"), digging);
+}
+
+TEST(DigController, AimIsDimmedOverWhatADigWouldNotDig) {
+  TestGame g;
+  TestBlock b = StartOnTestBlock(g, 4);
+  auto* image = Controller().aim->Object().GetComponent<platform::UiImage>();
+  ASSERT_NE(image, nullptr);
+  struct Case {
+    const char* name;
+    Vec3 world;
+    bool soil;
+  };
+  const Case cases[] = {
+      {"block", b.centre, true},
+      {"ground_beside_it", b.centre + Vec3(3.0f, -b.centre.y, 0.0f), false},
+      {"sky_above_it", b.centre + Vec3(0.0f, 6.0f, 0.0f), false},
+      {"block_again", b.centre + Vec3(0.2f, 0.1f, 0.0f), true},
+  };
+  for (const Case& c : cases) {
+    Controller().aim->SetAnchoredPosition(ScreenOf(g, c.world));
+    PointerFrame(g, false, Vec2(0.0f));
+    EXPECT_EQ(Controller().AimOverSoil(), c.soil) << c.name;
+    EXPECT_EQ(image->Color(), c.soil ? Controller().aimColor : Controller().aimDimColor) << c.name;
+  }
+  EXPECT_LT(Controller().aimDimColor.a, Controller().aimColor.a);
+  // A new stage starts with the aim undimmed.
+  Controller().IngameControllManagerInitialize();
+  EXPECT_EQ(image->Color(), Controller().aimColor);
 }
 
 TEST(DigController, ReleasedPointerNeverDigs) {
@@ -125,7 +167,7 @@ TEST(DigController, OutsideTheMarginNeverDigs) {
   PointerFrame(g, true, press);
   for (int f = 0; f < 60; ++f) PointerFrame(g, true, press + Vec2(2000.0f, 0.0f));
   // Only the first frame's time counted, so no tick fell due.
-  EXPECT_EQ(g.App().VibrateCount(), 0);
+  EXPECT_EQ(CountEvents(g, "dig"), 0);
 }
 
 TEST(DigController, ADigBreaksTheCubesAroundTheHitAndParksThemLater) {
