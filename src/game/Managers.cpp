@@ -6,6 +6,7 @@
 #include "core/Option.h"
 #include "platform/content/ComponentRegistry.h"
 #include "play/DigToolManager.h"
+#include "play/HintManager.h"
 #include "play/IngameControllManager.h"
 #include "presentation/CameraManager.h"
 #include "presentation/CompliementManager.h"
@@ -74,6 +75,7 @@ constexpr ManagerEntry kManagers[] = {
     Entry<ParticleManager>("ParticleManager"),
     Entry<ResolutionManager>("ResolutionManager"),
     Entry<CameraManager>("CameraManager"),
+    Entry<HintManager>("HintManager"),
 };
 
 }  // namespace
