@@ -14,6 +14,7 @@
 #include "presentation/CompliementManager.h"
 #include "presentation/EffectManager.h"
 #include "presentation/MySlider.h"
+#include "presentation/ParticleManager.h"
 #include "presentation/UiManager.h"
 #include "stages/Rotate.h"
 #include "stages/StageManager.h"
@@ -196,6 +197,7 @@ void GameProgressionManager::OnClickedGoInitializeButton() {
   goInitialize_ = StartSequence(OnClickGoInitilizeCorou());
   if (CompliementManager* compliments = allSingleTone.compliementManager.get())
     DestroyObject(compliments->nowComlimentImage);
+  if (ParticleManager* particles = ParticleManager::Instance()) particles->ClearFireWorks();
   if (UiManager* ui = allSingleTone.uiManager.get()) {
     SetShown(ui->nextStageButton, false);
     SetShown(ui->smallResult, false);

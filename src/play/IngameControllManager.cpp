@@ -16,10 +16,12 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticlePlayer.h"
+#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiImage.h"
 #include "presentation/EffectManager.h"
 #include "presentation/MySlider.h"
+#include "presentation/ResolutionManager.h"
 #include "presentation/SettingManager.h"
 #include "presentation/UiManager.h"
 #include "presentation/VibrationManager.h"
@@ -44,6 +46,18 @@ void IngameControllManager::OnCreate() {
   screenSize = Vec2(static_cast<float>(app.ScreenWidth()), static_cast<float>(app.ScreenHeight()));
   allSingleTone = GetAllSingleTone::GetAllSingleTone_();
   if (allSingleTone.option) ingameOption = allSingleTone.option->ingameManagerOption;
+  if (RectTransform* a = aim.get()) aimDesignSize_ = a->sizeDelta;
+}
+
+void IngameControllManager::FitAimSize() {
+  RectTransform* a = aim.get();
+  if (!a) return;
+  // The aim's canvas is in screen pixels (its place is a screen point); its size is in
+  // the units of the fitted overlay, so it is as big as the counter beside it anywhere.
+  float scale = 1.0f;
+  if (ResolutionManager* fit = ResolutionManager::Instance())
+    if (CanvasScaler* scaler = fit->canvasScaler.get()) scale = scaler->ScaleFactor(screenSize);
+  a->sizeDelta = aimDesignSize_ * scale;
 }
 
 Vec3 IngameControllManager::AimInitialScreenPos() const {
@@ -89,13 +103,16 @@ void IngameControllManager::FollowScreenSize() {
   AppServices& app = GetScene().App();
   const Vec2 now(static_cast<float>(app.ScreenWidth()), static_cast<float>(app.ScreenHeight()));
   if (now == screenSize) return;
+  const Vec2 before = screenSize;
   screenSize = now;
   RectTransform* a = aim.get();
   if (!a) return;
-  // Keep the aim inside the new margins (just inside, as the strict test wants), or at
-  // the middle when the window is too small to have an inside at all.
+  // The aim keeps its place relative to the screen, then stays inside the new margins
+  // (just inside, as the strict test wants), or at the middle when the window is too
+  // small to have an inside at all.
   const float m = ingameOption.aimControllMargin;
   Vec2 p = a->AnchoredPosition();
+  if (before.x > 0.0f && before.y > 0.0f) p = p * (now / before);
   auto inside = [m](float v, float size) {
     if (size - m <= m + 1.0f) return size * 0.5f;
     return std::fmin(std::fmax(v, m + 1.0f), size - m - 1.0f);
@@ -105,6 +122,8 @@ void IngameControllManager::FollowScreenSize() {
   // A press under way keeps its anchor at the aim's new place.
   aimStartPos = Vec3(p, 0.0f) - mouseDirection * ingameOption.mouseSensitivity;
 }
+
+void IngameControllManager::LateTick() { FitAimSize(); }
 
 void IngameControllManager::Tick() {
   FollowScreenSize();

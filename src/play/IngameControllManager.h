@@ -66,6 +66,8 @@ class IngameControllManager : public Singleton<IngameControllManager> {
   void OnCreate() override;
   // The clear test, the aim and the dig ticks while a normal stage is played.
   void Tick() override;
+  // Sizes the aim once every tick has run, the screen fitting's included.
+  void LateTick() override;
 
   const IngameManagerOption& IngameOption() const { return ingameOption; }
 
@@ -112,8 +114,11 @@ class IngameControllManager : public Singleton<IngameControllManager> {
  private:
   void PressSteps(const Input& input);
   void DigTick(Vec3 c);
-  // A desktop window may be resized: the margins follow, and the aim stays inside them.
+  // A desktop window may be resized: the aim keeps its place relative to the screen and
+  // stays inside the new margins, and it is sized like the rest of the fitted overlay.
   void FollowScreenSize();
+  void FitAimSize();
+  Vec2 aimDesignSize_{0.0f};  // the aim's size in the overlay's canvas units, as the scene sets it
   // The aim gives a little at each dig tick that hits soil and springs back.
   void PunchAim();
   void EaseAimPunch();

@@ -101,12 +101,12 @@ Sequence EffectManager::CryStalFind(Vec3 coinPos) {
   const Vec2 targetPos = CrystalTargetPos();
   const float randomNavigationCoeff = GetScene().Rng().Range(0.4f, 1.0f);
 
+  // Made on the panel, so its native size is in the fitted overlay's units: the crystal
+  // is as big, next to the counter, on every screen.
   Ref<SceneObject> crystal(crystalTemplate->Instantiate(GetScene()));
+  if (UiImage* panel = crystalPanel.get()) crystal->SetParent(&panel->Object(), false);
   if (UiImage* image = crystal->GetComponent<UiImage>()) image->SetNativeSize();
-  if (RectTransform* rt = crystal->GetComponent<RectTransform>()) {
-    rt->PlaceAtScreenPoint(coinInitialPos);
-    if (UiImage* panel = crystalPanel.get()) rt->SetParentKeepingScreenPlace(&panel->Object());
-  }
+  if (RectTransform* rt = crystal->GetComponent<RectTransform>()) rt->PlaceAtScreenPoint(coinInitialPos);
 
   for (;;) {
     if (delTime >= 1.0f) {

@@ -21,9 +21,18 @@ Sequence ParticleManager::FireWorkParticleCorou(Vec3 spawnPoint) {
     // Every player of the copy: a firework may layer a glow over its sparks.
     for (ParticlePlayer* player : o->GetComponentsInChildren<ParticlePlayer>()) player->Play();
     o->SetPosition(spawnPoint);
+    // Gone ones are dropped here, so the list holds only what may still play.
+    std::erase_if(fireworks_, [](const Ref<SceneObject>& f) { return !f; });
+    fireworks_.push_back(firework);
   }
   co_await WaitSeconds(kFireWorkSeconds);
   if (SceneObject* o = firework.get()) GetScene().Destroy(o);
+}
+
+void ParticleManager::ClearFireWorks() {
+  for (const Ref<SceneObject>& f : fireworks_)
+    if (SceneObject* o = f.get()) GetScene().Destroy(o);
+  fireworks_.clear();
 }
 
 }  // namespace unearth

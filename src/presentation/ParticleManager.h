@@ -1,6 +1,8 @@
 // Sets off fireworks at a point and removes them after a while.
 #pragma once
 
+#include <vector>
+
 #include "core/GameTypes.h"
 #include "core/Singleton.h"
 
@@ -18,8 +20,13 @@ class ParticleManager : public Singleton<ParticleManager> {
 
   static constexpr double kFireWorkSeconds = 5.0;
 
+  // Removes every firework still playing: a quick press of NEXT leaves the clear behind,
+  // and its fireworks must not burn on into the fade and over the next block.
+  void ClearFireWorks();
+
  private:
   Sequence FireWorkParticleCorou(Vec3 spawnPoint);
+  std::vector<Ref<SceneObject>> fireworks_;
 };
 
 }  // namespace unearth

@@ -9,6 +9,7 @@ void ResolutionManager::Load(FieldReader& r) {
   targetWidth = r.Float("targetWidth");
   targetHeight = r.Float("targetHeight");
   r.ComponentRef<CanvasScaler>("canvasScaler", canvasScaler);
+  if (r.Has("otherCanvasScalers")) r.ComponentRefArray<CanvasScaler>("otherCanvasScalers", otherCanvasScalers);
 }
 
 void ResolutionManager::OnCreate() {
@@ -27,9 +28,13 @@ void ResolutionManager::Tick() {
 }
 
 void ResolutionManager::ApplyAutoIosScale(bool isApplied) {
-  CanvasScaler* scaler = canvasScaler.get();
+  const auto setWeight = [this](float w) {
+    if (CanvasScaler* scaler = canvasScaler.get()) scaler->SetMatchWidthOrHeight(w);
+    for (const Ref<CanvasScaler>& other : otherCanvasScalers)
+      if (CanvasScaler* scaler = other.get()) scaler->SetMatchWidthOrHeight(w);
+  };
   if (!isApplied) {
-    if (scaler) scaler->SetMatchWidthOrHeight(0.0f);
+    setWeight(0.0f);
     return;
   }
   const AppServices& app = GetScene().App();
@@ -40,7 +45,7 @@ void ResolutionManager::ApplyAutoIosScale(bool isApplied) {
   // A window minimised to nothing has no aspect; keep the last fit.
   if (w <= 0.0f || h <= 0.0f) return;
   const float screen = h / w;
-  if (scaler) scaler->SetMatchWidthOrHeight(targetStandardResoultion > screen ? 1.0f : 0.0f);
+  setWeight(targetStandardResoultion > screen ? 1.0f : 0.0f);
 }
 
 }  // namespace unearth

@@ -1,6 +1,8 @@
 // Fits the overlay canvas to the screen's aspect: at load, and again when a window is resized.
 #pragma once
 
+#include <vector>
+
 #include "core/GameTypes.h"
 #include "core/Singleton.h"
 
@@ -16,8 +18,11 @@ class ResolutionManager : public Singleton<ResolutionManager> {
 
  public:
   Ref<CanvasScaler> canvasScaler;
+  // The scalers of the other screen canvases (settings, fades): they get the same weight,
+  // so every overlay a player sees fits the screen alike.
+  std::vector<Ref<CanvasScaler>> otherCanvasScalers;
 
-  // Scene fields: targetWidth, targetHeight, canvasScaler.
+  // Scene fields: targetWidth, targetHeight, canvasScaler, otherCanvasScalers (optional).
   void Load(FieldReader& r);
   void OnCreate() override;
   // Fits again when the screen (a desktop window) changes size.

@@ -55,8 +55,10 @@ void UiManager::OnCreate() { allSingleTone = GetAllSingleTone::GetAllSingleTone_
 
 void UiManager::UiChange(GP gp) {
   if (gp == GP::initialize) ++initializeCount_;
-  for (const auto& preset : presets)
+  for (const auto& preset : presets) {
     for (const auto& image : preset.uiImages) SetShown(image, false);
+    for (const auto& image : preset.bossStageUiImages) SetShown(image, false);
+  }
   SetShown(stageProUI.stageStackParent, false);
   SetShown(ingameBossPanel, false);
   SetShown(smallStage0mainPanel, false);
@@ -66,7 +68,7 @@ void UiManager::UiChange(GP gp) {
 
   StageManager* stages = allSingleTone.stageManager.get();
   const StageType kind = stages ? stages->nowStageType : StageType::none;
-  for (const auto& image : GetUiimages(gp)) {
+  for (const auto& image : GetUiimages(gp, kind)) {
     if (gp == GP::ingame && kind == StageType::normalStage && slider) {
       slider->Object().SetActive(true);
       slider->SetMySlider();
@@ -110,6 +112,12 @@ void UiManager::UiChange(GP gp) {
 std::vector<Ref<UiImage>> UiManager::GetUiimages(GP m_gp) const {
   for (const auto& p : presets)
     if (p.gp == m_gp) return p.uiImages;
+  return {};
+}
+
+std::vector<Ref<UiImage>> UiManager::GetUiimages(GP m_gp, StageType kind) const {
+  for (const auto& p : presets)
+    if (p.gp == m_gp) return kind == StageType::bossStage && p.hasBossStageUiImages ? p.bossStageUiImages : p.uiImages;
   return {};
 }
 

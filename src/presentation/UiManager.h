@@ -8,6 +8,7 @@
 #include "core/Singleton.h"
 #include "presentation/StageProgressionUI.h"
 #include "presentation/UiPreset.h"
+#include "stages/StageType.h"
 
 namespace unearth {
 
@@ -41,6 +42,8 @@ class UiManager : public Singleton<UiManager> {
   void UiChange(GP gp);
   // The images of the first preset for the state; empty when none matches.
   std::vector<Ref<UiImage>> GetUiimages(GP m_gp) const;
+  // The images the state shows on this kind of stage (a preset may list its own for a boss stage).
+  std::vector<Ref<UiImage>> GetUiimages(GP m_gp, StageType kind) const;
   // Redraws the stage title and marks from the saved coordinate.
   void StageUIRefresh();
   // Shows the saved crystal count.

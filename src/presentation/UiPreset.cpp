@@ -8,6 +8,8 @@ namespace unearth {
 void UiPreset::Load(FieldReader r) {
   gp = static_cast<GP>(r.Enum("gp", GpNames()));
   r.ComponentRefArray<UiImage>("uiImages", uiImages);
+  hasBossStageUiImages = r.Has("bossStageUiImages");
+  if (hasBossStageUiImages) r.ComponentRefArray<UiImage>("bossStageUiImages", bossStageUiImages);
 }
 
 }  // namespace unearth

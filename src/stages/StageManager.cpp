@@ -23,6 +23,13 @@
 
 namespace unearth {
 
+namespace {
+void CastNoShadows(SceneObject& o) {
+  if (MeshRenderer* r = o.GetComponent<MeshRenderer>()) r->castShadows = false;
+  for (SceneObject* child : o.Children()) CastNoShadows(*child);
+}
+}  // namespace
+
 void StageManager::Load(FieldReader& r) {
   content_ = &r.GetContent();
   auto materials = r.SubArray("stageSoilViewMaterials");
@@ -170,6 +177,9 @@ Sequence StageManager::StageSpawnCorou(Vec2i stageV2int) {
       ResizeToStandard(*piece, kPuzzlePieceSize);
       piece->SetLocalRotation(math::Euler(0.0f, -140.0f, 0.0f));
       piece->SetLayer(Layers::PUZZLE_LAYER);
+      // The row hangs in front of the camera, far above the ground: its shadows would fall
+      // where nothing is seen to stand.
+      CastNoShadows(*piece);
       pieces.emplace_back(piece);
       co_await EndOfFrame();
     }

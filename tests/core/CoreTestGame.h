@@ -121,9 +121,12 @@ struct StateChange {
 class TestGame {
  public:
   // `saved` is written to the store before the scene loads.
-  explicit TestGame(const std::map<std::string, int>& saved = {}, fs::path content = DefaultContent())
+  // `screen`: the drawable size the scene loads on (0 x 0: the app's default, 720 x 1280).
+  explicit TestGame(const std::map<std::string, int>& saved = {}, fs::path content = DefaultContent(),
+                    platform::Vec2i screen = platform::Vec2i(0))
       : prefs_(platform::PrefsStore::OpenMemory()) {
     for (const auto& [k, v] : saved) prefs_.Set(k, v);
+    if (screen.x > 0 && screen.y > 0) app_.SetScreenSize(screen.x, screen.y);
     app_.SetQuiet(true);
     app_.SetPrefs(&prefs_);
     tracePath_ = Scratch() / "trace.jsonl";

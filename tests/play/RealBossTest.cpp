@@ -4,6 +4,7 @@
 // bosses (the real catalogue is slow to load).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "BossTestGame.h"
@@ -11,6 +12,8 @@
 #include "core/Layers.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/MeshRenderer.h"
+#include "presentation/UiManager.h"
+#include "stages/StageManager.h"
 
 using namespace bosstest;
 using unearth::GP;
@@ -83,6 +86,32 @@ void SolveByHand(TestGame& g, int big) {
   for (const auto& p : b.pieces) EXPECT_FALSE(p->ActiveSelf());
 }
 
+// The farthest z (away from the camera) of what is drawn of the assembled object.
+float FarthestZ(const platform::SceneObject& o) {
+  float z = -1e9f;
+  const auto* r = o.GetComponent<platform::MeshRenderer>();
+  if (o.ActiveInHierarchy() && r && r->Enabled() && r->mesh) z = r->WorldBounds().max.z;
+  for (const platform::SceneObject* child : o.Children()) z = std::max(z, FarthestZ(*child));
+  return z;
+}
+
+// The assembled object spins before the white film and the back lights: none of its parts
+// passes behind them (it once spun half through the film, whose parts behind it vanished).
+void SpinsBeforeTheFilm(TestGame& g) {
+  auto* ui = unearth::UiManager::Instance();
+  const platform::SceneObject* answer = unearth::StageManager::Instance()->nowSpawnedBossAnswerParent.get();
+  ASSERT_TRUE(answer);
+  const float film = ui->worldCanvasFilm->Position().z;
+  const float light = std::min(ui->worldCanvasBacklight1->Position().z, ui->worldCanvasBacklight2->Position().z);
+  // A whole turn at 0.6 degrees a frame.
+  for (int f = 0; f < 600; ++f) {
+    g.Frame();
+    const float z = FarthestZ(*answer);
+    ASSERT_LT(z, film) << "frame " << f;
+    ASSERT_LT(z, light) << "frame " << f;
+  }
+}
+
 }  // namespace
 
 TEST(RealBossPuzzle, EachBigStagesBossIsSolvedByDraggingEachPieceOntoItsSlot) {
@@ -90,6 +119,7 @@ TEST(RealBossPuzzle, EachBigStagesBossIsSolvedByDraggingEachPieceOntoItsSlot) {
   for (int big = 0; big < 4; ++big) {
     SolveByHand(g, big);
     ASSERT_TRUE(g.RunUntil(GP::ClearPerformanceComplete));
+    SpinsBeforeTheFilm(g);
     // Next the boss of the following big stage, rather than its first small stage.
     unearth::DataController::Instance()->SetRecentSmallStage(4);
     g.Flow().OnClickedGoInitializeButton();

@@ -5,6 +5,7 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiImage.h"
+#include "play/IngameControllManager.h"
 #include "presentation/CameraManager.h"
 #include "presentation/EffectManager.h"
 #include "presentation/ResolutionManager.h"
@@ -107,6 +108,56 @@ TEST(CrystalFlight, EndsOnTheCounterCentreAndIsThenRemoved) {
   EXPECT_LT(glm::distance(last, centre), 1.0f);
   g.Frames(2);
   EXPECT_EQ(panel->ChildCount(), before);
+}
+
+// The flying crystal is sized like the counter it flies to, on any screen: at 360 x 640
+// it once kept its 720 x 1280 pixels and covered the counter's digits.
+TEST(CrystalFlight, IsSizedLikeTheCounterOnEveryScreen) {
+  for (const platform::Vec2i screen : {platform::Vec2i(720, 1280), platform::Vec2i(360, 640),
+                                       platform::Vec2i(1280, 720), platform::Vec2i(2048, 1536)}) {
+    SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
+    TestGame g({}, coretest::DefaultContent(), screen);
+    ASSERT_TRUE(g.RunUntil(GP::SpawnPerformanceComplete));
+    auto& e = Effects();
+    auto* panel = &e.crystalPanel->Object();
+    e.StartSequence(e.CryStalFind(Vec3(0.0f, 2.0f, 0.0f)));
+    const platform::Bounds crystal = panel->Children().back()->GetComponent<platform::RectTransform>()->ScreenRect();
+    const platform::Bounds counter = e.crystalTargetImage->GetComponent<platform::RectTransform>()->ScreenRect();
+    const float crystalH = crystal.max.y - crystal.min.y, counterH = counter.max.y - counter.min.y;
+    const Vec2 native = panel->Children().back()->GetComponent<platform::UiImage>()->NativeSize();
+    ASSERT_GT(counterH, 0.0f);
+    // The counter is 72 units tall in the layout.
+    EXPECT_NEAR(crystalH / counterH, native.y / 72.0f, 0.01f);
+  }
+}
+
+// A resized window keeps the aim where it was relative to the screen, inside the margins,
+// and sizes it like the overlay: it once stayed on its old pixel, over the stage strip.
+TEST(AimOnScreen, FollowsAResizeAndTheOverlaySize) {
+  TestGame g;
+  ASSERT_TRUE(g.RunUntil(GP::SpawnPerformanceComplete));
+  g.Flow().OnClickedGoInGameButton();
+  g.HoldIngame();
+  g.Frame();
+  auto* aim = unearth::IngameControllManager::Instance()->aim.get();
+  aim->SetAnchoredPosition(Vec2(360.0f, 560.0f));
+  g.Frame();
+  EXPECT_NEAR(aim->RectSize().x, 96.0f, 1e-3f);
+  g.App().SetScreenSize(1280, 720);
+  g.Frame();
+  EXPECT_NEAR(aim->AnchoredPosition().x, 640.0f, 1e-3f);
+  EXPECT_NEAR(aim->AnchoredPosition().y, 315.0f, 1e-3f);
+  EXPECT_NEAR(aim->RectSize().x, 96.0f * 720.0f / 1280.0f, 1e-3f);  // the overlay fits by height
+  g.App().SetScreenSize(360, 640);
+  g.Frame();
+  EXPECT_NEAR(aim->AnchoredPosition().x, 180.0f, 1e-3f);
+  EXPECT_NEAR(aim->AnchoredPosition().y, 280.0f, 1e-3f);
+  EXPECT_NEAR(aim->RectSize().x, 48.0f, 1e-3f);
+  // Near an edge it is kept just inside the margins of the smaller screen.
+  aim->SetAnchoredPosition(Vec2(350.0f, 600.0f));
+  g.App().SetScreenSize(200, 640);
+  g.Frame();
+  EXPECT_LT(aim->AnchoredPosition().x, 200.0f - 40.0f);
 }
 
 TEST(CrystalFlight, UnsetDesignSizeAimsAsForSixteenByNine) {

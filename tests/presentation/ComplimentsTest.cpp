@@ -226,19 +226,34 @@ TEST(Fireworks, OneStaysFiveSecondsAtItsPointThoughTheGameMovesOn) {
     while (g.Scene().Time() - started < seconds) g.Frame();
   };
   runTo(0.2);
-  g.Flow().OnClickedGoInitializeButton();
-  ASSERT_TRUE(g.RunUntilEntered("initialize", 1));
-  ASSERT_TRUE(g.RunUntilEntered("main", 1));
-  g.Frame();
-  ASSERT_TRUE(firework) << "the next stage's start leaves it alone";
+  ASSERT_TRUE(firework);
   bool sparks = false;
   for (auto* p : firework->GetComponentsInChildren<platform::ParticlePlayer>()) sparks = sparks || p->IsPlaying();
-  EXPECT_TRUE(sparks) << "it goes on playing";
+  EXPECT_TRUE(sparks) << "it plays";
   runTo(4.9);
-  ASSERT_TRUE(firework);
+  ASSERT_TRUE(firework) << "the clear show moving on leaves it alone";
   EXPECT_EQ(firework->Position(), point);
   runTo(5.1);
   EXPECT_FALSE(firework) << "removed after its five seconds";
+}
+
+// A quick press of NEXT leaves the clear behind: its fireworks go with it, instead of
+// burning on into the fade and over the next block.
+TEST(Fireworks, NextRemovesTheClearsFireworksAtOnce) {
+  TestGame g;
+  PlayToIngame(g);
+  g.Flow().GameProgressionChange(GP::Clear);
+  ASSERT_TRUE(g.RunUntil(GP::ClearPerformanceComplete));
+  std::vector<Ref<SceneObject>> playing;
+  for (SceneObject* f : Fireworks(g.Scene())) playing.emplace_back(f);
+  ASSERT_FALSE(playing.empty()) << "the clear show set some off";
+  g.Flow().OnClickedGoInitializeButton();
+  g.Frame();
+  for (const auto& f : playing) EXPECT_FALSE(f);
+  EXPECT_TRUE(Fireworks(g.Scene()).empty());
+  // A firework set off afterwards lives its five seconds again.
+  ParticleManager::Instance()->FireWorkParticleOn(Vec3(0.0f));
+  ASSERT_EQ(Fireworks(g.Scene()).size(), 1u);
 }
 
 TEST(Fireworks, EveryPlayerOfTheCopyIsStartedAndThrowsAroundThePoint) {

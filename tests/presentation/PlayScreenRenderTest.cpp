@@ -97,6 +97,6 @@ TEST(PlayScreenRender, IngameHasStripSliderAndCounterWhereTheLayoutPutsThem) {
   EXPECT_LT(counter.g, 110);
   EXPECT_GT(Distance(counter, d.At(300, 280)), 150);
   // The settings button's white disc at the top right.
-  const Rgb gear = d.At(622, 282);
+  const Rgb gear = d.At(611, 288);
   EXPECT_GT(gear.r + gear.g + gear.b, 3 * 215);
 }
