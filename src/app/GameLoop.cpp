@@ -37,6 +37,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiFontLibrary.h"
 #include "platform/ui/UiInput.h"
+#include "platform/ui/UiRenderer.h"
 #include "stages/ResourceLoad.h"
 
 namespace unearth {
@@ -110,6 +111,7 @@ struct GameLoop::State {
   std::unique_ptr<platform::Content> content;
   std::unique_ptr<platform::Scene> scene;
   std::unique_ptr<platform::Renderer> renderer;
+  std::unique_ptr<platform::UiRenderer> ui;
   std::size_t nextScreenshot = 0;
   std::FILE* profile = nullptr;  // --profile: one line of phase times a frame
   std::optional<float> fixedDt;
@@ -120,6 +122,14 @@ struct GameLoop::State {
   bool placementKept = false;
 
   explicit State(const Options& o) : options(o), prefs(OpenPrefs(o)) {}
+
+  // One frame with its UI into the display; nothing without rendering.
+  void Draw(platform::Vec2i drawableSize) {
+    if (!renderer) return;
+    display->BeginFrame();
+    platform::DrawFrameWithUi(*renderer, *ui, *scene, drawableSize);
+    display->Present();
+  }
 };
 
 GameLoop::GameLoop(const Options& options) : s_(std::make_unique<State>(options)) {
@@ -183,15 +193,15 @@ GameLoop::GameLoop(const Options& options) : s_(std::make_unique<State>(options)
   else
     LoadGameScene(*s.scene, *s.content);
 
-  if (s.display->HasGl()) s.renderer = std::make_unique<platform::Renderer>();
+  if (s.display->HasGl()) {
+    s.renderer = std::make_unique<platform::Renderer>();
+    s.ui = std::make_unique<platform::UiRenderer>();
+  }
   // Some systems hold the event loop while a window edge is dragged: lay out and redraw
   // at the new size right away instead of stretching a stale frame.
   s.display->SetResizeHandler([&s](platform::Vec2i drawable) {
     s.app.SetScreenSize(drawable.x, drawable.y);
-    if (!s.renderer) return;
-    s.display->BeginFrame();
-    s.renderer->Render(*s.scene, drawable);
-    s.display->Present();
+    s.Draw(drawable);
   });
   if (!options.outDir.empty() && !options.screenshotFrames.empty()) PrepareOutDir(options.outDir);
   if (!options.profilePath.empty()) {
@@ -224,6 +234,7 @@ GameLoop::~GameLoop() {
   // The scene goes before the display so GL objects die while the context lives.
   if (s_) {
     KeepWindowPlacement();
+    s_->ui.reset();
     s_->renderer.reset();
     s_->scene.reset();
     if (s_->profile) std::fclose(s_->profile);
@@ -258,12 +269,7 @@ bool GameLoop::Frame() {
     scene.GetInput().BeginFrame(sample, std::move(operations));
     platform::ProcessUiInput(scene);
   };
-  const auto draw = [&] {
-    if (!s.renderer) return;
-    s.display->BeginFrame();
-    s.renderer->Render(scene, s.display->DrawableSize());
-    s.display->Present();
-  };
+  const auto draw = [&] { s.Draw(s.display->DrawableSize()); };
 
   // Frame time: fixed in deterministic runs, else the wall time of the last frame.
   const auto now = std::chrono::steady_clock::now();

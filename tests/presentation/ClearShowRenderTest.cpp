@@ -13,6 +13,7 @@
 #include "platform/display/Display.h"
 #include "platform/render/ParticlePlayer.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/UiRenderer.h"
 #include "platform/ui/RectTransform.h"
 #include "presentation/CompliementManager.h"
 #include "presentation/ParticleManager.h"
@@ -25,9 +26,10 @@ namespace {
 
 class Frame {
  public:
-  Frame(platform::Display& display, platform::Renderer& renderer, platform::Scene& scene) {
+  Frame(platform::Display& display, platform::Renderer& renderer, platform::UiRenderer& ui, platform::Scene& scene) {
     display.BeginFrame();
-    renderer.Render(scene, display.DrawableSize());
+    platform::DrawFrameWithUi(renderer, ui, scene, display.DrawableSize());
+    EXPECT_EQ(renderer.LastStats().glError, 0u) << "GL error after the " << renderer.LastStats().glErrorPass << " pass";
     ok = display.ReadPixels(rgba_, w, h);
   }
   // x from the left, y from the top.
@@ -54,6 +56,7 @@ TEST(ClearShowRender, FireworksShowInStrongColoursAndThePictureStaysInItsRect) {
   auto display = platform::Display::Create(o);
   auto game = std::make_unique<TestGame>();
   auto renderer = std::make_unique<platform::Renderer>();
+  auto uiRenderer = std::make_unique<platform::UiRenderer>();
   TestGame& g = *game;
   ASSERT_TRUE(g.RunUntil(GP::SpawnPerformanceComplete));
   g.Flow().OnClickedGoInGameButton();
@@ -65,7 +68,7 @@ TEST(ClearShowRender, FireworksShowInStrongColoursAndThePictureStaysInItsRect) {
   ASSERT_TRUE(ui->worldCanvasBacklight1->ActiveSelf()) << "the fireworks went off";
   g.Frames(30);
 
-  const Frame all(*display, *renderer, g.Scene());
+  const Frame all(*display, *renderer, *uiRenderer, g.Scene());
   ASSERT_TRUE(all.ok);
   // The same frame without the fireworks.
   const std::string& firework = unearth::ParticleManager::Instance()->fireWorkTemplate->Name();
@@ -74,7 +77,7 @@ TEST(ClearShowRender, FireworksShowInStrongColoursAndThePictureStaysInItsRect) {
     if (!p->Object().Parent() && p->Object().Name() == firework) fireworks.push_back(&p->Object());
   ASSERT_EQ(fireworks.size(), 1u);
   fireworks[0]->SetActive(false);
-  const Frame bare(*display, *renderer, g.Scene());
+  const Frame bare(*display, *renderer, *uiRenderer, g.Scene());
   int changed = 0, strong = 0;
   for (int y = 0; y < all.h; ++y)
     for (int x = 0; x < all.w; ++x)
@@ -91,7 +94,7 @@ TEST(ClearShowRender, FireworksShowInStrongColoursAndThePictureStaysInItsRect) {
   ASSERT_TRUE(compliments->nowComlimentImage);
   const platform::Bounds rect = compliments->nowComlimentImage->GetComponent<platform::RectTransform>()->ScreenRect();
   compliments->nowComlimentImage->SetActive(false);
-  const Frame plain(*display, *renderer, g.Scene());
+  const Frame plain(*display, *renderer, *uiRenderer, g.Scene());
   int inside = 0, insideChanged = 0, outsideChanged = 0;
   for (int y = 0; y < all.h; ++y)
     for (int x = 0; x < all.w; ++x) {
@@ -111,6 +114,7 @@ TEST(ClearShowRender, FireworksShowInStrongColoursAndThePictureStaysInItsRect) {
   EXPECT_GT(rect.min.y, 0.0f) << "it lies on screen";
   EXPECT_LT(rect.max.x, static_cast<float>(all.w) + 1.0f);
 
+  uiRenderer.reset();
   renderer.reset();
   game.reset();
   display.reset();

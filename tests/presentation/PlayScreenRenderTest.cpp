@@ -9,6 +9,7 @@
 #include "core/CoreTestGame.h"
 #include "platform/display/Display.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/UiRenderer.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiInput.h"
 #include "play/IngameControllManager.h"
@@ -32,15 +33,18 @@ class DrawnGame {
     display_ = platform::Display::Create(o);
     game = std::make_unique<TestGame>();
     renderer_ = std::make_unique<platform::Renderer>();
+    ui_ = std::make_unique<platform::UiRenderer>();
   }
   ~DrawnGame() {
+    ui_.reset();
     renderer_.reset();
     game.reset();
     display_.reset();
   }
   void Draw() {
     display_->BeginFrame();
-    renderer_->Render(game->Scene(), display_->DrawableSize());
+    platform::DrawFrameWithUi(*renderer_, *ui_, game->Scene(), display_->DrawableSize());
+    EXPECT_EQ(renderer_->LastStats().glError, 0u) << "GL error after the " << renderer_->LastStats().glErrorPass << " pass";
     ASSERT_TRUE(display_->ReadPixels(rgba_, w_, h_));
   }
   int Width() const { return w_; }
@@ -55,6 +59,7 @@ class DrawnGame {
  private:
   std::unique_ptr<platform::Display> display_;
   std::unique_ptr<platform::Renderer> renderer_;
+  std::unique_ptr<platform::UiRenderer> ui_;
   std::vector<std::uint8_t> rgba_;
   int w_ = 0, h_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -18,11 +19,6 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticlePlayer.h"
 #include "platform/render/ShaderSources.h"
-
-#if __has_include("platform/ui/UiRenderer.h")
-#include "platform/ui/UiRenderer.h"
-#define UNEARTH_HAS_UI_RENDERER 1
-#endif
 
 namespace platform {
 
@@ -124,6 +120,8 @@ struct Renderer::Impl {
   std::size_t instanceCapacity = 0, particleCapacity = 0;
   int shadowSize = 1024, shadowTextureSize = 0;
   bool shadowsEnabled = true;
+  bool shadowFailed = false;  // the driver refused the shadow framebuffer
+  std::string shadowError;    // what to log about it, once
   Stats stats;
   GlProgram* current = nullptr;  // program in use during the surface passes
 
@@ -133,10 +131,6 @@ struct Renderer::Impl {
   std::vector<TransparentItem> transparent;
   std::vector<std::uint8_t> upload;
   std::vector<ParticleInstance> particles;
-
-#ifdef UNEARTH_HAS_UI_RENDERER
-  std::unique_ptr<UiRenderer> ui;
-#endif
 
   ~Impl() { ReleaseGl(gl::Generation() == generation && gl::Available()); }
 
@@ -163,10 +157,7 @@ struct Renderer::Impl {
     whiteTexture = shadowTexture = shadowFbo = 0;
     instanceCapacity = particleCapacity = 0;
     shadowTextureSize = 0;
-#ifdef UNEARTH_HAS_UI_RENDERER
-    if (!contextAlive) (void)ui.release();
-    ui.reset();
-#endif
+    shadowFailed = false;
   }
 
   void EnsureGl() {
@@ -198,13 +189,12 @@ struct Renderer::Impl {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     EnsureShadowMap();
-#ifdef UNEARTH_HAS_UI_RENDERER
-    ui = std::make_unique<UiRenderer>();
-#endif
   }
 
-  void EnsureShadowMap() {
-    if (shadowTexture && shadowTextureSize == shadowSize) return;
+  // False when the driver refuses the shadow framebuffer: the frame is then drawn
+  // without shadows, and that is said once.
+  bool EnsureShadowMap() {
+    if (shadowTexture && shadowTextureSize == shadowSize) return !shadowFailed;
     if (shadowTexture) glDeleteTextures(1, &shadowTexture);
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
     shadowTextureSize = shadowSize;
@@ -224,6 +214,15 @@ struct Renderer::Impl {
     const GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    shadowFailed = status != GL_FRAMEBUFFER_COMPLETE;
+    if (shadowFailed) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "0x%04x", static_cast<unsigned>(status));
+      shadowError = "cannot make a " + std::to_string(shadowSize) + "x" + std::to_string(shadowSize) +
+                    " shadow map (framebuffer status " + hex + "); drawing without shadows";
+    }
+    return !shadowFailed;
   }
 
   // Points the instance attributes (5..8) of a mesh's vertex array at a batch.
@@ -331,7 +330,41 @@ struct Renderer::Impl {
       glEnable(GL_CULL_FACE);
   }
 
-  void Render(Scene& scene, Vec2i size);
+  // What every pass of a frame draws from: the target, the camera and its view.
+  struct View {
+    Camera* camera = nullptr;
+    GLint target = 0;
+    Vec2i size{1, 1};
+    Mat4 viewProj{1.0f};
+    Vec3 camPos{0.0f}, camForward{0.0f, 0.0f, 1.0f};
+    Plane planes[6];
+    std::uint32_t mask = 0;
+  };
+  // The lights a frame uses.
+  struct FrameLights {
+    Light* sun = nullptr;
+    Light* ambient = nullptr;
+    std::vector<Light*> spots;
+    bool sceneHasSun = false;  // active or not
+    bool wantShadows = false;
+  };
+  // What the gather found for the shadow pass.
+  struct Casters {
+    Bounds bounds;
+    bool any = false;
+  };
+
+  void Render(Scene& scene, Vec2i size, const Renderer::WorldOverlay& afterOpaque);
+  void LightsPass(Scene& scene, FrameLights& lights);
+  Casters BatchesPass(Scene& scene, const View& v, bool wantShadows);
+  std::size_t UploadPass();
+  bool ShadowPass(const View& v, const Light& sun, const Casters& casters, Mat4& shadowMatrix);
+  void BackgroundPass(const View& v);
+  void OpaquePass(const View& v, const FrameLights& lights, const Mat4& shadowMatrix, bool shadowOn);
+  void TransparentPass(std::size_t transparentOffset);
+  void ParticlesPass(Scene& scene, const View& v);
+  // In debug and test builds: the first GL error of the frame and the pass it followed.
+  void CheckGl(const char* pass);
 };
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
@@ -339,59 +372,102 @@ Renderer::~Renderer() = default;
 const Renderer::Stats& Renderer::LastStats() const { return impl_->stats; }
 void Renderer::SetShadowsEnabled(bool on) { impl_->shadowsEnabled = on; }
 void Renderer::SetShadowMapSize(int texels) { impl_->shadowSize = std::clamp(texels, 256, 4096); }
-void Renderer::Render(Scene& scene, Vec2i drawableSize) { impl_->Render(scene, drawableSize); }
+void Renderer::Render(Scene& scene, Vec2i drawableSize, const WorldOverlay& afterOpaque) {
+  impl_->Render(scene, drawableSize, afterOpaque);
+}
 
-void Renderer::Impl::Render(Scene& scene, Vec2i size) {
+// The frame, pass by pass. Each pass leaves the state the next one expects; in debug and
+// test builds each ends with a GL error check.
+void Renderer::Impl::Render(Scene& scene, Vec2i size, const Renderer::WorldOverlay& afterOpaque) {
   stats = Stats{};
   if (!gl::Available()) return;
+  View v;
   // The caller's target, taken before any of our own framebuffers gets bound.
-  GLint target = 0;
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &v.target);
   EnsureGl();
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
-  size = glm::max(size, Vec2i(1, 1));
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(v.target));
+  v.size = glm::max(size, Vec2i(1, 1));
 
-  glViewport(0, 0, size.x, size.y);
+  glViewport(0, 0, v.size.x, v.size.y);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
 
-  Camera* camera = scene.MainCamera();
-  if (!camera) {
+  v.camera = scene.MainCamera();
+  if (!v.camera) {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-#ifdef UNEARTH_HAS_UI_RENDERER
-    ui->DrawScreen(scene, size);
-#endif
+    CheckGl("background");
     return;
   }
+  const Camera& camera = *v.camera;
+  const float aspect = static_cast<float>(v.size.x) / static_cast<float>(v.size.y);
+  v.viewProj = camera.ProjectionMatrix(aspect) * camera.ViewMatrix();
+  v.camPos = camera.Object().Position();
+  v.camForward = camera.Object().Forward();
+  FrustumPlanes(v.viewProj, v.planes);
+  v.mask = camera.cullingMask;
 
-  const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
-  const Mat4 view = camera->ViewMatrix();
-  const Mat4 proj = camera->ProjectionMatrix(aspect);
-  const Mat4 viewProj = proj * view;
-  const Vec3 camPos = camera->Object().Position();
-  const Vec3 camForward = camera->Object().Forward();
-  Plane planes[6];
-  FrustumPlanes(viewProj, planes);
+  FrameLights lights;
+  LightsPass(scene, lights);
+  const Casters casters = BatchesPass(scene, v, lights.wantShadows);
+  const std::size_t transparentOffset = UploadPass();
+  CheckGl("batches");
+  Mat4 shadowMatrix(1.0f);
+  const bool shadowOn = lights.wantShadows && casters.any && ShadowPass(v, *lights.sun, casters, shadowMatrix);
+  if (!shadowError.empty()) {
+    scene.App().Log(LogLevel::Error, shadowError);
+    shadowError.clear();
+  }
+  CheckGl("shadow");
+  BackgroundPass(v);
+  CheckGl("background");
+  OpaquePass(v, lights, shadowMatrix, shadowOn);
+  CheckGl("opaque");
+  if (afterOpaque) {
+    afterOpaque(v.viewProj);
+    CheckGl("world overlay");
+  }
+  TransparentPass(transparentOffset);
+  CheckGl("transparent");
+  ParticlesPass(scene, v);
+  CheckGl("particles");
+  glEnable(GL_CULL_FACE);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(v.target));
+}
 
-  // --- lights ---
-  Light* sun = nullptr;
-  Light* ambient = nullptr;
-  std::vector<Light*> spots;
-  bool sceneHasSun = false;  // active or not
+void Renderer::Impl::CheckGl(const char* pass) {
+#if defined(UNEARTH_GL_CHECKS)
+  const GLenum e = glGetError();
+  if (e == GL_NO_ERROR) return;
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  if (!stats.glError) {
+    stats.glError = e;
+    stats.glErrorPass = pass;
+  }
+#else
+  (void)pass;
+#endif
+}
+
+// The first directional, ambient and up to four spot or point lights that are on.
+void Renderer::Impl::LightsPass(Scene& scene, FrameLights& f) {
   for (Light* l : Light::AllIn(scene)) {
     if (l->IsDestroyed()) continue;
-    if (l->type == LightType::Directional) sceneHasSun = true;
+    if (l->type == LightType::Directional) f.sceneHasSun = true;
     if (!l->Object().ActiveInHierarchy()) continue;
-    if (l->type == LightType::Directional && !sun) sun = l;
-    if (l->type == LightType::Ambient && !ambient) ambient = l;
-    if ((l->type == LightType::Spot || l->type == LightType::Point) && spots.size() < 4) spots.push_back(l);
+    if (l->type == LightType::Directional && !f.sun) f.sun = l;
+    if (l->type == LightType::Ambient && !f.ambient) f.ambient = l;
+    if ((l->type == LightType::Spot || l->type == LightType::Point) && f.spots.size() < 4) f.spots.push_back(l);
   }
-  const bool wantShadows = shadowsEnabled && sun && sun->shadows && sun->intensity > 0.0f;
+  f.wantShadows = shadowsEnabled && f.sun && f.sun->shadows && f.sun->intensity > 0.0f;
+}
 
-  // --- gather ---
+// Sorts the visible mesh renderers into opaque batches and transparent items (back to
+// front), and bounds the shadow casters among them.
+Renderer::Impl::Casters Renderer::Impl::BatchesPass(Scene& scene, const View& v, bool wantShadows) {
   if (batches.size() > 512) {
     // Materials come and go with stages; drop batches of ones long gone.
     batches.clear();
@@ -399,25 +475,23 @@ void Renderer::Impl::Render(Scene& scene, Vec2i size) {
   }
   for (auto& b : batches) b.instances.clear();
   transparent.clear();
-  Bounds casterBounds;
-  bool anyCaster = false;
-  const std::uint32_t mask = camera->cullingMask;
+  Casters casters;
   std::size_t lastBatch = static_cast<std::size_t>(-1);
   BatchKey lastKey{nullptr, nullptr, false};
   for (MeshRenderer* r : MeshRenderer::AllIn(scene)) {
     if (!r->enabled || !r->mesh || !r->material || r->IsDestroyed()) continue;
     const SceneObject& o = r->Object();
-    if (!o.ActiveInHierarchy() || !(mask & (1u << o.Layer()))) continue;
+    if (!o.ActiveInHierarchy() || !(v.mask & (1u << o.Layer()))) continue;
     if (r->mesh->Indices().empty()) continue;
     const Mat4& m = o.LocalToWorld();
     const Bounds wb = r->mesh->LocalBounds().Transformed(m);
-    if (!BoxInFrustum(planes, wb)) {
+    if (!BoxInFrustum(v.planes, wb)) {
       ++stats.culled;
       continue;
     }
     const Instance inst = MakeInstance(m, r->tint);
     if (r->material->transparent) {
-      transparent.push_back({glm::dot(wb.Center() - camPos, camForward), r->mesh.get(), r->material.get(), inst});
+      transparent.push_back({glm::dot(wb.Center() - v.camPos, v.camForward), r->mesh.get(), r->material.get(), inst});
       continue;
     }
     // Shadows come from what the camera sees; off-screen casters are left out.
@@ -437,20 +511,23 @@ void Renderer::Impl::Render(Scene& scene, Vec2i size) {
     }
     batches[lastBatch].instances.push_back(inst);
     if (caster) {
-      if (!anyCaster) {
-        casterBounds = wb;
-        anyCaster = true;
+      if (!casters.any) {
+        casters.bounds = wb;
+        casters.any = true;
       } else {
-        casterBounds.Encapsulate(wb);
+        casters.bounds.Encapsulate(wb);
       }
       ++stats.shadowCasters;
     }
   }
   std::sort(transparent.begin(), transparent.end(),
             [](const TransparentItem& a, const TransparentItem& b) { return a.depth > b.depth; });
+  return casters;
+}
 
-  // One buffer for the frame: opaque batches, then transparent runs, each written
-  // straight from where it was gathered.
+// One buffer for the frame: opaque batches, then transparent runs, each written straight
+// from where it was gathered. Returns where the transparent runs begin.
+std::size_t Renderer::Impl::UploadPass() {
   std::size_t bytes = 0;
   for (auto& b : batches) {
     b.offset = bytes;
@@ -470,99 +547,108 @@ void Renderer::Impl::Render(Scene& scene, Vec2i size) {
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(transparentOffset), static_cast<GLsizeiptr>(upload.size()),
                     upload.data());
   }
+  return transparentOffset;
+}
 
-  // --- shadow map ---
-  Mat4 shadowMatrix(1.0f);
-  bool shadowOn = false;
-  if (wantShadows && anyCaster) {
-    EnsureShadowMap();
-    const Vec3 dir = glm::normalize(sun->Direction());
-    const Vec3 center = casterBounds.Center();
-    const float radius = glm::length(casterBounds.Size()) * 0.5f + 0.5f;
-    const Vec3 up = std::fabs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-    const Mat4 lightView = glm::lookAt(center - dir * (radius + 1.0f), center, up);
-    // Fit the box's corners in light space for the sharpest map.
-    Vec3 lo(1e30f), hi(-1e30f);
-    for (int i = 0; i < 8; ++i) {
-      const Vec3 c((i & 1) ? casterBounds.max.x : casterBounds.min.x, (i & 2) ? casterBounds.max.y : casterBounds.min.y,
-                   (i & 4) ? casterBounds.max.z : casterBounds.min.z);
-      const Vec3 lc = Vec3(lightView * Vec4(c, 1.0f));
-      lo = glm::min(lo, lc);
-      hi = glm::max(hi, lc);
-    }
-    const float pad = 0.05f * std::max(hi.x - lo.x, hi.y - lo.y) + 0.05f;
-    const Mat4 lightProj =
-        glm::ortho(lo.x - pad, hi.x + pad, lo.y - pad, hi.y + pad, std::max(0.01f, -hi.z - 0.5f), -lo.z + 0.5f);
-    const Mat4 lightViewProj = lightProj * lightView;
-    const Mat4 toTexture = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
-    shadowMatrix = toTexture * lightViewProj;
-    shadowOn = true;
-
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glViewport(0, 0, shadowSize, shadowSize);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    // Only the faces turned away from the light go into the map: half the work, and lit
-    // faces lie a whole cube away from the depth they are tested against (no acne even
-    // without the biases). Culling back faces here keeps exactly those (checked by
-    // zeroing both biases: the lit ground stays clean).
-    glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
-    glCullFace(GL_BACK);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.0f);
-    shadow->Use();
-    shadow->Set("uLightViewProj", lightViewProj);
-    for (const auto& b : batches) {
-      if (b.instances.empty() || !b.castShadows) continue;
-      BindInstances(b.mesh->GlVertexArray(), instanceVbo, b.offset);
-      glDrawElementsInstanced(GL_TRIANGLES, b.mesh->IndexCount(), GL_UNSIGNED_INT, nullptr,
-                              static_cast<GLsizei>(b.instances.size()));
-      ++stats.drawCalls;
-    }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
-    glViewport(0, 0, size.x, size.y);
+// The casters' depth seen from the sun, fitted to their bounds; false (no shadows this
+// frame) when there is no shadow map to draw into.
+bool Renderer::Impl::ShadowPass(const View& v, const Light& sun, const Casters& casters, Mat4& shadowMatrix) {
+  if (!EnsureShadowMap()) {
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(v.target));
+    return false;
   }
+  const Bounds& casterBounds = casters.bounds;
+  const Vec3 dir = glm::normalize(sun.Direction());
+  const Vec3 center = casterBounds.Center();
+  const float radius = glm::length(casterBounds.Size()) * 0.5f + 0.5f;
+  const Vec3 up = std::fabs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  const Mat4 lightView = glm::lookAt(center - dir * (radius + 1.0f), center, up);
+  // Fit the box's corners in light space for the sharpest map.
+  Vec3 lo(1e30f), hi(-1e30f);
+  for (int i = 0; i < 8; ++i) {
+    const Vec3 c((i & 1) ? casterBounds.max.x : casterBounds.min.x, (i & 2) ? casterBounds.max.y : casterBounds.min.y,
+                 (i & 4) ? casterBounds.max.z : casterBounds.min.z);
+    const Vec3 lc = Vec3(lightView * Vec4(c, 1.0f));
+    lo = glm::min(lo, lc);
+    hi = glm::max(hi, lc);
+  }
+  const float pad = 0.05f * std::max(hi.x - lo.x, hi.y - lo.y) + 0.05f;
+  const Mat4 lightProj =
+      glm::ortho(lo.x - pad, hi.x + pad, lo.y - pad, hi.y + pad, std::max(0.01f, -hi.z - 0.5f), -lo.z + 0.5f);
+  const Mat4 lightViewProj = lightProj * lightView;
+  const Mat4 toTexture = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
+  shadowMatrix = toTexture * lightViewProj;
 
-  // --- background ---
-  const Vec4 bg = camera->background.ToVec4();
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glViewport(0, 0, shadowSize, shadowSize);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  // Only the faces turned away from the light go into the map: half the work, and lit
+  // faces lie a whole cube away from the depth they are tested against (no acne even
+  // without the biases). Culling back faces here keeps exactly those (checked by
+  // zeroing both biases: the lit ground stays clean).
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+  glCullFace(GL_BACK);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  shadow->Use();
+  shadow->Set("uLightViewProj", lightViewProj);
+  for (const auto& b : batches) {
+    if (b.instances.empty() || !b.castShadows) continue;
+    BindInstances(b.mesh->GlVertexArray(), instanceVbo, b.offset);
+    glDrawElementsInstanced(GL_TRIANGLES, b.mesh->IndexCount(), GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(b.instances.size()));
+    ++stats.drawCalls;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(v.target));
+  glViewport(0, 0, v.size.x, v.size.y);
+  return true;
+}
+
+// The clear colour, or the camera's gradient drawn as one screen triangle.
+void Renderer::Impl::BackgroundPass(const View& v) {
+  const Camera& camera = *v.camera;
+  const Vec4 bg = camera.background.ToVec4();
   glClearColor(bg.r, bg.g, bg.b, 1.0f);
   glClearDepthf(1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (camera->gradientBackground) {
+  if (camera.gradientBackground) {
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     sky->Use();
     sky->Set("uTop", Vec4(Vec3(bg), 1.0f));
-    sky->Set("uBottom", Vec4(Rgb(camera->backgroundBottom), 1.0f));
+    sky->Set("uBottom", Vec4(Rgb(camera.backgroundBottom), 1.0f));
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.drawCalls;
     glDepthMask(GL_TRUE);
   }
+}
 
-  // --- surfaces ---
+// The frame's lighting for the surface programs, then one instanced draw per batch.
+void Renderer::Impl::OpaquePass(const View& v, const FrameLights& lights, const Mat4& shadowMatrix, bool shadowOn) {
   ++frameNumber;
   current = nullptr;
   FrameLighting& f = lighting;
-  f.viewProj = viewProj;
+  f.viewProj = v.viewProj;
   f.shadowMatrix = shadowMatrix;
-  f.cameraPos = camPos;
+  f.cameraPos = v.camPos;
   f.shadowOn = shadowOn;
-  if (ambient) {
+  if (const Light* ambient = lights.ambient) {
     f.ambientSky = ambient->Radiance();
     f.ambientGround = Rgb(ambient->groundColor) * ambient->intensity;
   } else {
     f.ambientSky = Vec3(0.50f, 0.52f, 0.60f);
     f.ambientGround = Vec3(0.30f, 0.27f, 0.30f);
   }
-  if (sun) {
+  if (const Light* sun = lights.sun) {
     f.lightDir = glm::normalize(sun->Direction());
     f.lightColor = sun->Radiance();
-  } else if (!sceneHasSun) {
+  } else if (!lights.sceneHasSun) {
     // A scene without any sun still reads as 3D: a soft one from the upper left front
     // (top and left sides lit, the right in shade), no shadow.
     f.lightDir = glm::normalize(Vec3(0.6f, -1.0f, 0.35f));
@@ -572,6 +658,7 @@ void Renderer::Impl::Render(Scene& scene, Vec2i size) {
     f.lightDir = Vec3(0, -1, 0);
     f.lightColor = Vec3(0.0f);
   }
+  const std::vector<Light*>& spots = lights.spots;
   f.spotCount = static_cast<int>(spots.size());
   for (std::size_t i = 0; i < 4; ++i) {
     f.spotPos[i] = Vec4(0.0f, 0.0f, 0.0f, 1.0f);
@@ -605,48 +692,47 @@ void Renderer::Impl::Render(Scene& scene, Vec2i size) {
     stats.instances += static_cast<int>(b.instances.size());
   }
   glBindVertexArray(0);
+}
 
-#ifdef UNEARTH_HAS_UI_RENDERER
-  ui->DrawWorld(scene, viewProj);
-#endif
-
-  // --- transparent, back to front; neighbours sharing mesh and material go together ---
-  if (!transparent.empty()) {
-    current = nullptr;  // the UI pass used its own program
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    std::size_t i = 0;
-    while (i < transparent.size()) {
-      std::size_t j = i + 1;
-      while (j < transparent.size() && transparent[j].mesh == transparent[i].mesh &&
-             transparent[j].material == transparent[i].material)
-        ++j;
-      SetMaterial(*transparent[i].material);
-      BindInstances(transparent[i].mesh->GlVertexArray(), instanceVbo, transparentOffset + i * sizeof(Instance));
-      glDrawElementsInstanced(GL_TRIANGLES, transparent[i].mesh->IndexCount(), GL_UNSIGNED_INT, nullptr,
-                              static_cast<GLsizei>(j - i));
-      ++stats.drawCalls;
-      ++stats.batches;
-      stats.instances += static_cast<int>(j - i);
-      i = j;
-    }
-    glBindVertexArray(0);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+// Back to front; neighbours sharing mesh and material go in one draw.
+void Renderer::Impl::TransparentPass(std::size_t transparentOffset) {
+  if (transparent.empty()) return;
+  current = nullptr;  // a world overlay may have used its own program
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  std::size_t i = 0;
+  while (i < transparent.size()) {
+    std::size_t j = i + 1;
+    while (j < transparent.size() && transparent[j].mesh == transparent[i].mesh &&
+           transparent[j].material == transparent[i].material)
+      ++j;
+    SetMaterial(*transparent[i].material);
+    BindInstances(transparent[i].mesh->GlVertexArray(), instanceVbo, transparentOffset + i * sizeof(Instance));
+    glDrawElementsInstanced(GL_TRIANGLES, transparent[i].mesh->IndexCount(), GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(j - i));
+    ++stats.drawCalls;
+    ++stats.batches;
+    stats.instances += static_cast<int>(j - i);
+    i = j;
   }
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
 
-  // --- particles: one draw per player (its blend mode) ---
-  const Mat4 camRot = glm::mat4_cast(camera->Object().Rotation());
+// Camera-facing quads, one draw per player (its blend mode).
+void Renderer::Impl::ParticlesPass(Scene& scene, const View& v) {
+  const Mat4 camRot = glm::mat4_cast(v.camera->Object().Rotation());
   const Vec3 camRight = Vec3(camRot[0]);
   const Vec3 camUp = Vec3(camRot[1]);
   bool particleState = false;
   for (ParticlePlayer* pp : ParticlePlayer::AllIn(scene)) {
     if (pp->IsDestroyed() || !pp->Object().ActiveInHierarchy() || pp->Particles().empty()) continue;
-    if (!(mask & (1u << pp->Object().Layer()))) continue;
+    if (!(v.mask & (1u << pp->Object().Layer()))) continue;
     particles.clear();
     for (const auto& p : pp->Particles()) {
       const Vec4 c = pp->ColorOf(p);
@@ -657,7 +743,7 @@ void Renderer::Impl::Render(Scene& scene, Vec2i size) {
     if (!particleState) {
       particleState = true;
       particle->Use();
-      particle->Set("uViewProj", viewProj);
+      particle->Set("uViewProj", v.viewProj);
       particle->Set("uCameraRight", camRight);
       particle->Set("uCameraUp", camUp);
       glEnable(GL_DEPTH_TEST);
@@ -688,12 +774,6 @@ void Renderer::Impl::Render(Scene& scene, Vec2i size) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }
-
-  glEnable(GL_CULL_FACE);
-#ifdef UNEARTH_HAS_UI_RENDERER
-  ui->DrawScreen(scene, size);
-#endif
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
 }
 
 }  // namespace platform

@@ -1,10 +1,11 @@
-// Forward renderer: draws a scene's frame from its main camera into the bound
-// framebuffer. Order: shadow map of the directional light, background (clear colour or
-// gradient), opaque mesh renderers (batched: every renderer sharing mesh, material and
-// shadow casting is one instanced draw, drawn again into the shadow map), world-space UI
-// canvases (with the scene's depth), transparent renderers back to front, particles,
-// screen-space UI. Renderers outside the camera's view are skipped (and cast no shadow);
-// transparent renderers cast none either.
+// Forward renderer: draws a scene's 3D frame from its main camera into the bound
+// framebuffer, in passes: lights, batches (every opaque renderer sharing mesh, material
+// and shadow casting is one instanced draw, drawn again into the shadow map), shadow map
+// of the directional light, background (clear colour or gradient), opaque, the caller's
+// world overlay (the UI's world canvases, with the scene's depth), transparent renderers
+// back to front, particles. Renderers outside the camera's view are skipped (and cast no
+// shadow); transparent renderers cast none either. The screen UI is the caller's, drawn
+// over the frame afterwards (DrawFrameWithUi in platform/ui/UiRenderer.h).
 //
 // GL used, all within OpenGL ES 3.0 / WebGL 2: vertex array objects, instanced draws
 // with attribute divisors (no base instance: attribute offsets per batch), 32-bit
@@ -16,6 +17,7 @@
 // and a test compiles every one on an ES 3.0 context.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/Math.h"
@@ -31,9 +33,13 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // The whole frame: 3D, particles, UI. Needs the display's GL context current and
-  // its frame target bound (Display::BeginFrame).
-  void Render(Scene& scene, Vec2i drawableSize);
+  // Drawn after the opaque pass with the camera's view-projection, depth-tested
+  // against what is drawn so far; it must put back the GL state it changes.
+  using WorldOverlay = std::function<void(const Mat4& viewProj)>;
+
+  // The 3D frame and its particles. Needs the display's GL context current and its
+  // frame target bound (Display::BeginFrame).
+  void Render(Scene& scene, Vec2i drawableSize, const WorldOverlay& afterOpaque = {});
 
   struct Stats {
     int drawCalls = 0;   // every draw call the renderer issued this frame (UI aside)
@@ -42,6 +48,10 @@ class Renderer {
     int batches = 0;     // instanced draws of the main pass
     int shadowCasters = 0;
     int particles = 0;
+    // Debug and test builds check for GL errors after each pass: the first error of
+    // the frame (0: none) and the pass it followed.
+    unsigned glError = 0;
+    const char* glErrorPass = "";
   };
   const Stats& LastStats() const;
 

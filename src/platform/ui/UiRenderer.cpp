@@ -10,6 +10,7 @@
 #include "platform/SceneObject.h"
 #include "platform/render/GlContext.h"
 #include "platform/render/GlProgram.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiButton.h"
@@ -327,6 +328,11 @@ void UiRenderer::DrawScreen(Scene& scene, Vec2i drawableSize) {
   const float h = app.ScreenHeight() > 0 ? static_cast<float>(app.ScreenHeight()) : static_cast<float>(drawableSize.y);
   Submit(list_, glm::ortho(0.0f, w, 0.0f, h, -1.0f, 1.0f), false);
   saved.Restore();
+}
+
+void DrawFrameWithUi(Renderer& renderer, UiRenderer& ui, Scene& scene, Vec2i drawableSize) {
+  renderer.Render(scene, drawableSize, [&](const Mat4& viewProj) { ui.DrawWorld(scene, viewProj); });
+  if (gl::Available()) ui.DrawScreen(scene, drawableSize);
 }
 
 }  // namespace platform

@@ -23,6 +23,7 @@ namespace platform {
 
 class Scene;
 class Canvas;
+class Renderer;
 class Texture;
 class UiButton;
 class UiImage;
@@ -69,5 +70,9 @@ class UiRenderer {
   Scene* buildingFor_ = nullptr;
   UiDrawList list_;
 };
+
+// A frame with its UI: the renderer's passes with the world canvases drawn after the
+// opaque one, then the screen canvases over everything. What a frame loop's draw does.
+void DrawFrameWithUi(Renderer& renderer, UiRenderer& ui, Scene& scene, Vec2i drawableSize);
 
 }  // namespace platform

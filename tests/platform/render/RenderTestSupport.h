@@ -90,6 +90,7 @@ class OffscreenScene {
   Frame Draw() {
     display->BeginFrame();
     renderer->Render(*scene, display->DrawableSize());
+    EXPECT_EQ(renderer->LastStats().glError, 0u) << "GL error after the " << renderer->LastStats().glErrorPass << " pass";
     Frame f;
     EXPECT_TRUE(display->ReadPixels(f.rgba, f.width, f.height));
     return f;

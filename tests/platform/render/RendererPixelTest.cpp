@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "RenderTestSupport.h"
+#include "platform/render/GlContext.h"
 #include "platform/render/Light.h"
 
 using namespace rendertest;
@@ -288,4 +289,31 @@ TEST(RendererPixelTest, RendererOutlivingItsDisplayDrawsWithTheNextOne) {
     EXPECT_TRUE(IsNear(f.At(32, 32), 255, 0, 0)) << "round " << round;
     EXPECT_TRUE(IsBackground(f.At(2, 2))) << "round " << round;
   }
+}
+
+// The world overlay runs between the opaque and the transparent pass, sees the camera's
+// view, and a GL error it makes is reported against it (in builds that check).
+TEST(RendererPixelTest, WorldOverlayRunsAfterTheOpaquePassAndItsGlErrorsAreReported) {
+  OffscreenScene s;
+  s.AddCube(Vec3(0), OffscreenScene::Unlit(Rgba8{255, 0, 0, 255}));
+  int calls = 0;
+  Mat4 seen(0.0f);
+  const auto overlay = [&](const Mat4& viewProj) {
+    ++calls;
+    seen = viewProj;
+    // The opaque cube is already in the target: the overlay draws over it.
+    EXPECT_EQ(s.renderer->LastStats().batches, 1);
+    glEnable(0x1234);  // not a capability: GL_INVALID_ENUM
+  };
+  s.display->BeginFrame();
+  s.renderer->Render(*s.scene, s.display->DrawableSize(), overlay);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(seen, s.camera->ProjectionMatrix(1.0f) * s.camera->ViewMatrix());
+#if defined(UNEARTH_GL_CHECKS)
+  EXPECT_EQ(s.renderer->LastStats().glError, static_cast<unsigned>(GL_INVALID_ENUM));
+  EXPECT_STREQ(s.renderer->LastStats().glErrorPass, "world overlay");
+#endif
+  // The next frame starts clean.
+  s.renderer->Render(*s.scene, s.display->DrawableSize());
+  EXPECT_EQ(s.renderer->LastStats().glError, 0u);
 }

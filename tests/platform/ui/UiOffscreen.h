@@ -13,6 +13,7 @@
 #include "platform/Scene.h"
 #include "platform/display/Display.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/UiRenderer.h"
 
 namespace uitest {
 
@@ -70,15 +71,18 @@ class UiOffscreen {
     scene = std::make_unique<Scene>();
     scene->App().SetScreenSize(w, h);
     renderer = std::make_unique<Renderer>();
+    ui = std::make_unique<UiRenderer>();
   }
   ~UiOffscreen() {
     // GL objects go while their context still exists.
+    ui.reset();
     renderer.reset();
     scene.reset();
   }
   UiFrame Draw() {
     display->BeginFrame();
-    renderer->Render(*scene, display->DrawableSize());
+    DrawFrameWithUi(*renderer, *ui, *scene, display->DrawableSize());
+    EXPECT_EQ(renderer->LastStats().glError, 0u) << "GL error after the " << renderer->LastStats().glErrorPass << " pass";
     UiFrame f;
     EXPECT_TRUE(display->ReadPixels(f.rgba, f.width, f.height));
     return f;
@@ -87,6 +91,7 @@ class UiOffscreen {
   Display* display;
   std::unique_ptr<Scene> scene;
   std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<UiRenderer> ui;
 };
 
 }  // namespace uitest
