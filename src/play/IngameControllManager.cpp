@@ -271,6 +271,7 @@ void IngameControllManager::DigSoil(SceneObject* m_Soil, bool addforce) {
   if (!m_Soil->GetComponent<Rigidbody>()) {
     Rigidbody* body = m_Soil->AddComponent<Rigidbody>();
     body->debris = true;  // dug cubes fly through one another: thousands may be in the air
+    body->leavesQueries = true;  // on the ignore-ray layer: no dig or aim looks for it again
     if (addforce) {
       const Vec3 p = m_Soil->Position();
       const float magnitude = static_cast<float>(GetScene().Rng().Range(7, 10));
@@ -303,6 +304,7 @@ void IngameControllManager::CollpaseSoil(SceneObject* m_Soil) {
   if (m_Soil->GetComponent<Rigidbody>()) return;
   Rigidbody* body = m_Soil->AddComponent<Rigidbody>();
   body->debris = true;
+  body->leavesQueries = true;  // the clear's show: nothing digs until the next stage parks it
   // Drawn one by one: the order of function arguments is not fixed, the seed's run is.
   const float a = static_cast<float>(rng.Range(0, 360));
   const float b = static_cast<float>(rng.Range(0, 360));

@@ -33,6 +33,7 @@ void Rigidbody::Load(FieldReader& r) {
   r.Opt("mass", mass);
   r.Opt("useGravity", useGravity);
   r.Opt("debris", debris);
+  r.Opt("leavesQueries", leavesQueries);
   if (!(mass > 0.0f) || !std::isfinite(mass)) r.Fail("mass", "expected a mass above 0");
 }
 

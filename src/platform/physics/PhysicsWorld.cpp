@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include <LinearMath/btTransformUtil.h>
+
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "platform/physics/BoxCollider.h"
@@ -34,6 +36,20 @@ constexpr float kTeleportDistance = 1.0f;
 constexpr float kTeleportAngle = 0.5f;  // radians
 // Broadphase group of debris large enough to pile up (a bit Bullet leaves free).
 constexpr int kPilingDebris = 1 << 6;
+// Flying debris (see FlyDebris). Bounce and friction as Bullet combines a body's with
+// the ground's (product of the two); slower landings than this do not bounce.
+constexpr btScalar kFlightRestitution = kBodyRestitution * kStaticRestitution;
+constexpr btScalar kFlightFriction = kBodyFriction * kStaticFriction;
+constexpr btScalar kFlightBounceSpeed = 0.5f;
+// Spin kept per landing, and the share of the way to lying flat turned per step on the floor.
+constexpr btScalar kFlightLandingSpin = 0.7f;
+constexpr btScalar kFlightFlatten = 0.2f;
+// Seconds lying still before it sleeps (Bullet waits two).
+constexpr btScalar kFlightSleep = 0.5f;
+// Room kept between flying debris and anything it could meet.
+constexpr btScalar kFlightClearance = 0.25f;
+// A floor is a static box at least this many times wider, both ways, than it is high.
+constexpr btScalar kFloorFlatness = 10.0f;
 // Queries longer than this are cut to the world's bounds.
 constexpr float kLongQuery = 1000.0f;
 
@@ -212,8 +228,9 @@ void Impl::Release() {
   if (released) return;
   released = true;
   for (auto& b : bodies) {
-    if (b.inWorld) world->removeRigidBody(b.body.get());
+    if (b.inWorld && !b.flying) world->removeRigidBody(b.body.get());
     b.inWorld = false;
+    b.flying = false;
     if (b.rb) b.rb->slot = -1;
   }
   for (auto& r : colliders) {
@@ -231,6 +248,7 @@ void Impl::Release() {
   colliders.clear();
   dirty.clear();
   dirtyBodies.clear();
+  flying.clear();
   bodiesInWorld = 0;
 }
 
@@ -346,8 +364,7 @@ void Impl::Unregister(Rigidbody* b) {
   }
   BodyRec& rec = bodies[slot];
   if (rec.inWorld) {
-    world->removeRigidBody(rec.body.get());
-    rec.inWorld = false;
+    RemoveBody(rec);
     --bodiesInWorld;
   }
   rec.body.reset();
@@ -432,8 +449,7 @@ void Impl::Leave(int slot) {
     case Place::Body: {
       BodyRec& b = bodies[r.body];
       if (b.inWorld) {
-        world->removeRigidBody(b.body.get());
-        b.inWorld = false;
+        RemoveBody(b);
         --bodiesInWorld;
       }
       b.body->setLinearVelocity(btVector3(0, 0, 0));
@@ -650,10 +666,17 @@ void Impl::ApplyMass(BodyRec& b, const ColliderRec& r) {
     b.body->setGravity(btVector3(0, 0, 0));
   }
   b.gravity = rb.useGravity;
-  // Small fast cubes would pass through thin things between steps.
+  // Small fast cubes would pass through thin things between steps. Debris is not swept:
+  // thrown off at under 10 m/s it moves half its size a step, and the only thing it must
+  // not pass through is the metre-thick ground; a sweep per debris cube was most of a
+  // clear's contact work.
   const btScalar minHalf = r.half[r.half.minAxis()];
-  b.body->setCcdMotionThreshold(std::max(minHalf, btScalar(kMinCcdHalf)));
-  b.body->setCcdSweptSphereRadius(minHalf * 0.9f);
+  if (rb.debris) {
+    b.body->setCcdMotionThreshold(0);
+  } else {
+    b.body->setCcdMotionThreshold(std::max(minHalf, btScalar(kMinCcdHalf)));
+    b.body->setCcdSweptSphereRadius(minHalf * 0.9f);
+  }
 }
 
 void Impl::UpdateInPlace(int slot) {
@@ -722,11 +745,12 @@ void Impl::RememberWrite(BodyRec& b) {
 }
 
 void Impl::Teleport(BodyRec& b, const ColliderRec& r) {
+  if (b.flying) Land(static_cast<int>(&b - bodies.data()));
   const btTransform t = ObjectTransform(r);
   b.body->setWorldTransform(t);
   b.body->setInterpolationWorldTransform(t);
   b.body->activate(true);
-  world->updateSingleAabb(b.body.get());
+  UpdateBodyAabb(b);
   RememberWrite(b);
 }
 
@@ -741,7 +765,7 @@ void Impl::SettleResized(BodyRec& b, const btVector3& oldHalf, const ColliderRec
     body.activate(true);  // it may now sink into its support
     return;
   }
-  if (body.isActive()) return;  // the step lets it fall the gap
+  if (b.flying ? !b.flyingAsleep : body.isActive()) return;  // the step lets it fall the gap
   const btVector3 g = body.getGravity();
   if (!(g.length2() > 0)) return;  // weightless: nothing to fall onto
   const btVector3 down = g.normalized();
@@ -753,7 +777,7 @@ void Impl::SettleResized(BodyRec& b, const btVector3& oldHalf, const ColliderRec
   t.setOrigin(t.getOrigin() + down * rise);
   body.setWorldTransform(t);
   body.setInterpolationWorldTransform(t);
-  world->updateSingleAabb(&body);
+  UpdateBodyAabb(b);
 }
 
 void Impl::ApplyBody(int bi) {
@@ -767,7 +791,7 @@ void Impl::ApplyBody(int bi) {
   const btVector3 oldHalf = r.half;
   if (math::IsFinite(o.LossyScale()) && ResizeShape(r, o.LossyScale())) {
     ApplyMass(b, r);
-    world->updateSingleAabb(b.body.get());
+    UpdateBodyAabb(b);
     CleanPairs(b.body.get());
     SettleResized(b, oldHalf, r);
   }
@@ -905,6 +929,222 @@ void Impl::WakeBodiesOnMovedChunks() {
   }
 }
 
+// ---------------------------------------------------------------------------------------
+// Flying debris
+//
+// A clear throws thousands of cubes off the block; after the first second they meet
+// nothing but the ground, yet Bullet would pair, sweep and solve them every step until
+// they are parked. Debris meets no other debris, so once a cube is outside the bounds of
+// everything else it touches (and moving away, or unable to climb back) it can only land
+// on a floor: it leaves Bullet's world and is flown here, with gravity, a bounce and
+// friction as Bullet would give it against the ground, turning to lie on a face, and
+// sleeping sooner. It is handed back to Bullet when anything comes near, when the game
+// moves it, or when its filter changes. Flying bodies are in no query. (Leaving Bullet's
+// world reorders its object and pair lists, so the bodies that stay solve their contacts
+// in another order: a run differs from one without flights in the last bits, and from
+// there on. Keeping flyers in the world with simulation off keeps that order, but their
+// stale entries cost the broadphase more than the flights save.)
+
+void Impl::UpdateBodyAabb(BodyRec& b) {
+  if (!b.flying && b.body->getBroadphaseHandle()) world->updateSingleAabb(b.body.get());
+}
+
+void Impl::RemoveBody(BodyRec& b) {
+  if (!b.flying) world->removeRigidBody(b.body.get());
+  b.flying = false;
+  b.inWorld = false;
+}
+
+bool Impl::IsAsleep(const Rigidbody* rb) const {
+  if (released || !rb || rb->slot < 0) return false;
+  const BodyRec& b = bodies[rb->slot];
+  return b.flying ? b.flyingAsleep : !b.body->isActive();
+}
+
+void Impl::Wake(const Rigidbody* rb) {
+  if (released || !rb || rb->slot < 0) return;
+  BodyRec& b = bodies[rb->slot];
+  b.body->activate(true);
+  b.flyingAsleep = false;
+  b.flyingRest = 0;
+}
+
+void Impl::GatherFlightWorld() {
+  floors.clear();
+  movers.clear();
+  anyObstacle = false;
+  btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+  const btCollisionObjectArray& objects = world->getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) {
+    const btCollisionObject* o = objects[i];
+    const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+    if (!proxy || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) continue;
+    const int tag = o->getUserIndex2();
+    if (tag == kQueryTag) continue;
+    if (tag == kBodyTag && proxy->m_collisionFilterGroup == btBroadphaseProxy::DebrisFilter) continue;
+    if (tag == kSingleTag) {
+      const btMatrix3x3& m = o->getWorldTransform().getBasis();
+      const btVector3& half = colliders[o->getUserIndex()].half;
+      const bool level = btFabs(m[1][1]) > 0.9999f && btFabs(m[0][0]) > 0.9999f;
+      if (level && half.x() >= kFloorFlatness * half.y() && half.z() >= kFloorFlatness * half.y()) {
+        const btVector3& c = o->getWorldTransform().getOrigin();
+        floors.push_back({c.y() + half.y(), c.x() - half.x(), c.x() + half.x(), c.z() - half.z(), c.z() + half.z()});
+        continue;
+      }
+    }
+    btVector3 a = proxy->m_aabbMin, b = proxy->m_aabbMax;
+    if (tag == kBodyTag && o->isActive()) {
+      const btVector3 ahead = static_cast<const btRigidBody*>(o)->getLinearVelocity().absolute() * 0.5f +
+                              btVector3(kFlightClearance, kFlightClearance, kFlightClearance);
+      movers.emplace_back(a - ahead - btVector3(0, BT_LARGE_FLOAT, 0), b + ahead);
+      continue;
+    }
+    if (tag == kChunkTag) {
+      // A block turns: take the sphere its children sweep about the block's centre.
+      const auto* c = static_cast<const Chunk*>(o->getUserPointer());
+      btVector3 la, lb;
+      c->shape.getAabb(btTransform::getIdentity(), la, lb);
+      const btVector3 centre = o->getWorldTransform().getOrigin();
+      btVector3 far = la.absolute();
+      far.setMax(lb.absolute());
+      const btScalar reach = far.length();
+      a = centre - btVector3(reach, reach, reach);
+      b = centre + btVector3(reach, reach, reach);
+    }
+    lo.setMin(a);
+    hi.setMax(b);
+    anyObstacle = true;
+  }
+  const btVector3 room(kFlightClearance, kFlightClearance, kFlightClearance);
+  obstaclesMin = lo - room;
+  obstaclesMax = hi + room;
+}
+
+bool Impl::CanOnlyMeetFloors(const BodyRec& b, const ColliderRec& r) const {
+  if (!b.rb->debris || !b.rb->leavesQueries || b.filter != btBroadphaseProxy::DebrisFilter || r.trigger) return false;
+  const btVector3 g = b.body->getGravity();
+  if (g.x() != 0 || g.z() != 0 || g.y() > 0) return false;  // floors are level: the pull must be straight down
+  const btVector3& c = b.body->getWorldTransform().getOrigin();
+  const btVector3 v = b.body->getLinearVelocity();
+  const btScalar radius = r.half.length();
+  for (const auto& [lo, hi] : movers)
+    if (c.x() + radius > lo.x() && c.x() - radius < hi.x() && c.y() + radius > lo.y() && c.y() - radius < hi.y() &&
+        c.z() + radius > lo.z() && c.z() - radius < hi.z())
+      return false;
+  if (!anyObstacle) return true;
+  // Nothing pushes debris sideways in flight and friction only slows it: beside the
+  // obstacles and not heading back, it never returns.
+  for (int axis : {0, 2}) {
+    if (c[axis] - radius > obstaclesMax[axis] && v[axis] >= 0) return true;
+    if (c[axis] + radius < obstaclesMin[axis] && v[axis] <= 0) return true;
+  }
+  // Below them and unable to rise to them: no bounce goes higher than the fall before it.
+  const btScalar rise = v.y() > 0 && g.y() < 0 ? v.y() * v.y() / (-2 * g.y()) : (v.y() > 0 ? BT_LARGE_FLOAT : 0);
+  return c.y() + radius + rise < obstaclesMin.y();
+}
+
+void Impl::Land(int slot) {
+  BodyRec& b = bodies[slot];
+  if (!b.flying) return;
+  b.flying = false;
+  b.body->forceActivationState(b.flyingAsleep ? ISLAND_SLEEPING : ACTIVE_TAG);
+  b.body->setDeactivationTime(0);
+  AddBody(b, colliders[b.collider]);
+}
+
+void Impl::StartFlights() {
+  GatherFlightWorld();
+  flying.clear();
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    BodyRec& b = bodies[i];
+    if (!b.rb || !b.inWorld || b.collider < 0) continue;
+    const ColliderRec& r = colliders[b.collider];
+    if (b.flying) {
+      if (CanOnlyMeetFloors(b, r)) {
+        flying.push_back(static_cast<int>(i));
+      } else {
+        Land(static_cast<int>(i));
+      }
+      continue;
+    }
+    // A sleeping one costs Bullet little: it stays where it lies.
+    if (!b.body->isActive() || !CanOnlyMeetFloors(b, r)) continue;
+    world->removeRigidBody(b.body.get());
+    b.flying = true;
+    b.flyingAsleep = false;
+    b.flyingRest = 0;
+    flying.push_back(static_cast<int>(i));
+  }
+}
+
+void Impl::FlyDebris(btScalar dt) {
+  for (int slot : flying) {
+    BodyRec& b = bodies[slot];
+    btRigidBody& body = *b.body;
+    if (!b.flying || b.flyingAsleep) continue;
+    const btVector3& half = colliders[b.collider].half;
+    const btTransform t = body.getWorldTransform();
+    btVector3 v = body.getLinearVelocity() + body.getGravity() * dt;
+    btVector3 w = body.getAngularVelocity();
+    btTransform next;
+    btTransformUtil::integrateTransform(t, v, w, dt, next);
+    auto reach = [&half](const btMatrix3x3& m) {
+      return btFabs(m[1][0]) * half.x() + btFabs(m[1][1]) * half.y() + btFabs(m[1][2]) * half.z();
+    };
+    const btScalar wasBottom = t.getOrigin().y() - reach(t.getBasis());
+    const btVector3 p = next.getOrigin();
+    const Floor* under = nullptr;
+    for (const Floor& f : floors)
+      if (p.x() >= f.minX && p.x() <= f.maxX && p.z() >= f.minZ && p.z() <= f.maxZ && f.top <= wasBottom + 0.05f &&
+          (!under || f.top > under->top))
+        under = &f;
+    bool onFloor = false;
+    const btScalar bottom = p.y() - reach(next.getBasis());
+    if (under && bottom <= under->top + 1e-3f) {
+      onFloor = true;
+      next.getOrigin().setY(p.y() + (under->top - bottom));
+      btScalar pressed = 0;  // the floor's push this step, as a speed
+      if (v.y() < 0) {
+        const btScalar into = -v.y();
+        v.setY(into > kFlightBounceSpeed ? into * kFlightRestitution : 0);
+        pressed = into + v.y();
+        w *= kFlightLandingSpin;
+      }
+      // Sliding friction: the floor's push, or gravity's while lying on it.
+      const btScalar slow = kFlightFriction * btMax(pressed, -body.getGravity().y() * dt);
+      const btScalar speed = btSqrt(v.x() * v.x() + v.z() * v.z());
+      const btScalar keep = speed > slow ? (speed - slow) / speed : 0;
+      v.setX(v.x() * keep);
+      v.setZ(v.z() * keep);
+      // Lie down on the face nearest the floor: turn part of the way each step.
+      const btMatrix3x3& m = next.getBasis();
+      int up = 0;
+      for (int i = 1; i < 3; ++i)
+        if (btFabs(m[1][i]) > btFabs(m[1][up])) up = i;
+      const btVector3 axis = m.getColumn(up) * (m[1][up] < 0 ? -1 : 1);
+      const btQuaternion turn = shortestArcQuat(axis, btVector3(0, 1, 0));
+      const btQuaternion part = btQuaternion::getIdentity().slerp(turn, kFlightFlatten);
+      next.setRotation((part * next.getRotation()).normalized());
+      w *= 1 - kFlightFlatten;
+    }
+    body.setLinearVelocity(v);
+    body.setAngularVelocity(w);
+    body.setWorldTransform(next);
+    body.setInterpolationWorldTransform(next);
+    const btScalar lin = body.getLinearSleepingThreshold(), ang = body.getAngularSleepingThreshold();
+    if (onFloor && v.length2() < lin * lin && w.length2() < ang * ang) {
+      b.flyingRest += dt;
+    } else {
+      b.flyingRest = 0;
+    }
+    if (b.flyingRest >= kFlightSleep) {
+      body.setLinearVelocity(btVector3(0, 0, 0));
+      body.setAngularVelocity(btVector3(0, 0, 0));
+      b.flyingAsleep = true;
+    }
+  }
+}
+
 void Impl::WritePoses(bool stepped) {
   // Bodies under one parent (the trash box, a turning block) share its inverse.
   const SceneObject* invParent = nullptr;
@@ -998,6 +1238,7 @@ void Impl::Simulate(float dt) {
     if (b.mass != b.rb->mass || b.gravity != b.rb->useGravity) ApplyMass(b, colliders[b.collider]);
     if (BodyFilter(b, colliders[b.collider]) != b.filter) {
       // The broadphase filter is fixed while in the world: re-enter with the new one.
+      if (b.flying) Land(static_cast<int>(&b - bodies.data()));
       world->removeRigidBody(b.body.get());
       AddBody(b, colliders[b.collider]);
       b.body->activate(true);
@@ -1006,8 +1247,10 @@ void Impl::Simulate(float dt) {
   const bool simulate = steps > 0 && bodiesInWorld > 0;
   if (simulate) {
     WakeBodiesOnMovedChunks();
+    StartFlights();
     for (int i = 0; i < steps; ++i) {
       world->stepSimulation(fixed, 0, fixed);
+      FlyDebris(fixed);
       ++stepCount;
     }
   } else if (steps > 0) {
@@ -1041,7 +1284,12 @@ int Impl::SlotOfObject(const btCollisionObject* o, int childIndex) const {
 bool Impl::ObjectAllowed(const btCollisionObject* o, LayerMask mask) const {
   switch (o->getUserIndex2()) {
     case kSingleTag:
-    case kBodyTag: return o->getUserIndex() >= 0 && LayerAllowed(o->getUserIndex(), mask);
+    case kBodyTag: {
+      const int slot = o->getUserIndex();
+      if (slot < 0 || !LayerAllowed(slot, mask)) return false;
+      const int body = colliders[slot].body;
+      return body < 0 || !bodies[body].flying;
+    }
     case kChunkTag: return true;  // children answer one by one
     default: return false;
   }
@@ -1239,7 +1487,7 @@ std::size_t PhysicsWorld::RigidbodyCount() const {
 std::size_t PhysicsWorld::AwakeBodyCount() const {
   std::size_t n = 0;
   for (const auto& b : impl_->bodies)
-    if (b.rb && b.inWorld && b.body->isActive()) ++n;
+    if (b.rb && b.inWorld && (b.flying ? !b.flyingAsleep : b.body->isActive())) ++n;
   return n;
 }
 

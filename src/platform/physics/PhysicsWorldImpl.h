@@ -112,6 +112,11 @@ struct PhysicsWorld::Impl {
     // No other collider on the object: nothing else follows the object's moves, so the
     // pose is written without notifying its components.
     bool quietWrite = false;
+    // Debris that can meet nothing but the floor: left in Bullet's world with simulation
+    // switched off, flown by FlyDebris. See there.
+    bool flying = false;
+    bool flyingAsleep = false;
+    float flyingRest = 0.0f;  // seconds it has lain still on the floor
   };
 
   explicit Impl(PhysicsWorld& owner);
@@ -126,6 +131,8 @@ struct PhysicsWorld::Impl {
   void Unregister(Rigidbody* b);
   void MarkDirty(Rigidbody* b);
   btRigidBody* BodyOf(const Rigidbody* b) const;
+  bool IsAsleep(const Rigidbody* b) const;
+  void Wake(const Rigidbody* b);
 
   // Sync and step.
   void Sync();
@@ -179,6 +186,17 @@ struct PhysicsWorld::Impl {
   std::size_t bodiesInWorld = 0;
   float accumulator = 0.0f;
   bool lastSimulated = false;  // the last Simulate stepped bodies
+  // Flying debris: what it can meet. Floors are wide flat static boxes (the ground);
+  // everything else that debris collides with lies inside `obstacles`.
+  struct Floor {
+    btScalar top, minX, maxX, minZ, maxZ;
+  };
+  std::vector<Floor> floors;
+  btVector3 obstaclesMin{0, 0, 0}, obstaclesMax{0, 0, 0};
+  bool anyObstacle = false;
+  // Awake ordinary bodies: where each may be within half a second, and anywhere below.
+  std::vector<std::pair<btVector3, btVector3>> movers;
+  std::vector<int> flying;  // body slots in flight
 
  private:
   void Apply(int slot);
@@ -208,6 +226,13 @@ struct PhysicsWorld::Impl {
   void SyncChunks();
   void WakeBodiesOnMovedChunks();
   void WritePoses(bool stepped);
+  void UpdateBodyAabb(BodyRec& b);
+  void RemoveBody(BodyRec& b);
+  void GatherFlightWorld();
+  bool CanOnlyMeetFloors(const BodyRec& b, const ColliderRec& r) const;
+  void StartFlights();
+  void FlyDebris(btScalar dt);
+  void Land(int slot);
   void Link(int slot, int body);
 };
 

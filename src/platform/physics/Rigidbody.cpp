@@ -19,7 +19,7 @@ void Rigidbody::AddImpulse(const Vec3& impulse) {
   // Like a body that is switched off: an inactive object takes no push.
   if (!body || !Object().ActiveInHierarchy() || !math::IsFinite(impulse)) return;
   body->applyCentralImpulse(ToBt(impulse));
-  body->activate(true);
+  GetScene().Physics().GetImpl().Wake(this);
 }
 
 Vec3 Rigidbody::Velocity() const {
@@ -31,12 +31,11 @@ void Rigidbody::SetVelocity(const Vec3& v) {
   btRigidBody* body = BodyOf(*this);
   if (!body || !math::IsFinite(v)) return;
   body->setLinearVelocity(ToBt(v));
-  body->activate(true);
+  GetScene().Physics().GetImpl().Wake(this);
 }
 
 bool Rigidbody::IsSleeping() const {
-  const btRigidBody* body = BodyOf(*this);
-  return body && !body->isActive();
+  return BodyOf(*this) && GetScene().Physics().GetImpl().IsAsleep(this);
 }
 
 void Rigidbody::OnCreate() { GetScene().Physics().Register(this); }

@@ -19,13 +19,16 @@ class Rigidbody : public Component {
   // Debris touches the static world and ordinary bodies but never other debris: a few
   // thousand loose pieces then cost what each costs alone, not what their pile costs.
   bool debris = false;
+  // Debris nobody looks for again (thrown off, dug out): once it can meet nothing but a
+  // floor it is flown outside Bullet, cheaply, and is then in no query.
+  bool leavesQueries = false;
 
   void AddImpulse(const Vec3& impulse);
   Vec3 Velocity() const;
   void SetVelocity(const Vec3& v);
   bool IsSleeping() const;
 
-  // Content fields: mass, useGravity, debris.
+  // Content fields: mass, useGravity, debris, leavesQueries.
   void Load(FieldReader& r);
   void OnCreate() override;
   void OnDestroyed() override;

@@ -1,0 +1,102 @@
+// Debris nobody queries again (thrown off a block, dug out) leaves Bullet once it can meet
+// nothing but the ground, and is flown cheaply outside it: it must still fall, bounce, come
+// to lie on a face on the ground and sleep as a simulated body would, and go back into the
+// simulation when something comes near or the game moves it.
+#include <cmath>
+
+#include "PhysicsTestSupport.h"
+
+namespace physics_test {
+namespace {
+
+constexpr float kEdge = 0.3f;
+
+struct FlightTest : PhysicsFixture {
+  SceneObject* Ground() { return Box("ground", Vec3(0, -0.5f, 0), Vec3(200, 1, 200)); }
+  // A block's stand-in: something debris could hit, in the middle.
+  SceneObject* Block() {
+    SceneObject* block = scene.CreateObject("block");
+    block->SetPosition(Vec3(0, 3, 0));
+    for (int i = -2; i <= 2; ++i)
+      for (int j = -2; j <= 2; ++j) Box("cube", Vec3(0.3f * i, 3, 0.3f * j), Vec3(kEdge), block);
+    return block;
+  }
+  SceneObject* Throw(const std::string& name, const Vec3& from, const Vec3& impulse, bool leavesQueries) {
+    SceneObject* o = Box(name, from, Vec3(kEdge), nullptr, 2);
+    o->SetLocalRotation(glm::angleAxis(0.7f, glm::normalize(Vec3(1, 2, 3))));
+    auto* rb = o->AddComponent<Rigidbody>();
+    rb->debris = true;
+    rb->leavesQueries = leavesQueries;
+    Frames(1);
+    rb->AddImpulse(impulse);
+    return o;
+  }
+  // Whether a query around the object reports it.
+  bool Answers(const SceneObject& o) {
+    for (BoxCollider* b : Physics().OverlapSphere(o.Position(), 0.2f))
+      if (&b->Object() == &o) return true;
+    return false;
+  }
+  // How far the object's most upright axis is from straight up, in radians.
+  static float Tilt(const SceneObject& o) {
+    const Quat q = o.Rotation();
+    float best = 0.0f;
+    for (const Vec3& axis : {Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1)}) best = std::max(best, std::fabs((q * axis).y));
+    return std::acos(std::min(best, 1.0f));
+  }
+};
+
+TEST_F(FlightTest, ThrownDebrisLandsLiesFlatAndSleepsLikeASimulatedBody) {
+  struct Case {
+    const char* name;
+    bool leavesQueries;
+  } const cases[] = {{"flown outside the simulation", true}, {"simulated throughout", false}};
+  Ground();
+  Block();
+  for (const Case& c : cases) {
+    SceneObject* o = Throw(c.name, Vec3(0.9f, 3.2f, 0), Vec3(4, 3, 1), c.leavesQueries);
+    float highest = 0.0f;
+    for (int i = 0; i < 60 * 6; ++i) {
+      Frames(1);
+      highest = std::max(highest, o->Position().y);
+      ASSERT_GT(o->Position().y, 0.0f) << c.name << ": fell into the ground at frame " << i;
+    }
+    EXPECT_GT(highest, 3.3f) << c.name << ": the throw went up first";
+    EXPECT_GT(o->Position().x, 2.0f) << c.name << ": and away from the block";
+    EXPECT_NEAR(o->Position().y, kEdge / 2, 0.01f) << c.name << ": lying on the ground";
+    EXPECT_LT(Tilt(*o), 0.02f) << c.name << ": on a face, not an edge";
+    EXPECT_TRUE(o->GetComponent<Rigidbody>()->IsSleeping()) << c.name;
+    // Only the simulated one still answers a query where it lies.
+    EXPECT_EQ(Answers(*o), !c.leavesQueries) << c.name;
+    scene.Destroy(o);
+  }
+}
+
+TEST_F(FlightTest, FlownDebrisGoesBackIntoTheSimulationWhenSomethingComesNearOrTheGameMovesIt) {
+  Ground();
+  Block();
+  SceneObject* o = Throw("debris", Vec3(0.9f, 3.2f, 0), Vec3(4, 3, 0), true);
+  Frames(60 * 4);
+  ASSERT_NEAR(o->Position().y, kEdge / 2, 0.01f);
+  const Vec3 lying = o->Position();
+  ASSERT_FALSE(Answers(*o)) << "it is flown, outside every query";
+
+  // A crate dropped on it rests on it: the debris is back among simulated bodies.
+  SceneObject* crate = Box("crate", lying + Vec3(0, 1.5f, 0), Vec3(kEdge));
+  crate->AddComponent<Rigidbody>();
+  Frames(120);
+  EXPECT_NEAR(crate->Position().y, 1.5f * kEdge, 0.03f);
+  EXPECT_TRUE(Answers(*o));
+  EXPECT_NEAR(o->Position().y, kEdge / 2, 0.02f);
+  scene.Destroy(crate);
+  Frames(60 * 3);  // flown again once the crate has gone
+
+  // Put back by the game over the block: it falls onto the block, not through it.
+  o->SetPosition(Vec3(0, 4, 0));
+  Frames(120);
+  EXPECT_NEAR(o->Position().y, 3 + kEdge, 0.03f);
+  EXPECT_NEAR(o->Position().x, 0.0f, 0.3f);
+}
+
+}  // namespace
+}  // namespace physics_test
