@@ -115,6 +115,8 @@ struct GameLoop::State {
   std::size_t nextScreenshot = 0;
   std::FILE* profile = nullptr;  // --profile: one line of phase times a frame
   std::optional<float> fixedDt;
+  // A replay of a window's recording: each frame takes the time it took when recorded.
+  bool replayFrameTimes = false;
   std::chrono::steady_clock::time_point lastFrameStart;
   bool started = false;
   bool failed = false;
@@ -156,11 +158,15 @@ GameLoop::GameLoop(const Options& options) : s_(std::make_unique<State>(options)
   else
     seed = (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
   // --seed and --fixed-dt win over a replayed file's own, so a recording can be tried
-  // under other conditions. A recording always runs at a fixed frame time, or its
-  // replay would not see the same frames.
+  // under other conditions. A headless recording runs at a fixed frame time; a window's
+  // keeps the wall-clock times of its frames and writes each down, so its replay sees
+  // the same frames at the speed they were played.
   s.fixedDt = options.fixedDt;
-  if (!s.fixedDt && s.replay) s.fixedDt = s.replay->FrameTime();
-  if (!s.fixedDt && !options.recordPath.empty()) s.fixedDt = 1.0f / 60.0f;
+  if (!s.fixedDt && s.replay && s.replay->HasOwnFrameTimes())
+    s.replayFrameTimes = true;
+  else if (!s.fixedDt && s.replay)
+    s.fixedDt = s.replay->FrameTime();
+  if (!s.fixedDt && !options.recordPath.empty() && options.headless) s.fixedDt = 1.0f / 60.0f;
   if (!options.recordPath.empty()) s.record.emplace(seed, s.fixedDt.value_or(1.0f / 60.0f));
 
   platform::Display::Options displayOptions;
@@ -247,6 +253,22 @@ bool GameLoop::Frame() {
   platform::Scene& scene = *s.scene;
   const std::uint64_t frame = scene.FrameCount() + 1;
   if (s.options.frames && frame > *s.options.frames) return false;
+  // A headless replay is over with its timeline's last frame (--frames may run it longer).
+  if (!s.options.frames && s.options.headless && s.replay && frame > s.replay->LastFrame()) return false;
+
+  // Frame time: fixed in deterministic runs, a replayed window's own, else the wall time
+  // of the last frame.
+  const auto now = std::chrono::steady_clock::now();
+  float dt = 1.0f / 60.0f;
+  if (s.fixedDt) {
+    dt = *s.fixedDt;
+  } else if (s.replayFrameTimes) {
+    dt = s.replay->FrameTimeAt(frame);
+  } else if (s.started) {
+    dt = std::min(std::chrono::duration<float>(now - s.lastFrameStart).count(), kMaxWallFrameTime);
+  }
+  s.lastFrameStart = now;
+  s.started = true;
 
   bool open = true;
   const auto pollInput = [&] {
@@ -265,22 +287,11 @@ bool GameLoop::Frame() {
     const platform::PointerSample sample = s.bot      ? s.bot->NextSample(scene)
                                            : s.replay ? s.replay->SampleAt(frame)
                                                       : live;
-    if (s.record) s.record->Append(frame, sample);
+    if (s.record) s.record->Append(frame, sample, s.fixedDt ? 0.0f : dt);
     scene.GetInput().BeginFrame(sample, std::move(operations));
     platform::ProcessUiInput(scene);
   };
   const auto draw = [&] { s.Draw(s.display->DrawableSize()); };
-
-  // Frame time: fixed in deterministic runs, else the wall time of the last frame.
-  const auto now = std::chrono::steady_clock::now();
-  float dt = 1.0f / 60.0f;
-  if (s.fixedDt) {
-    dt = *s.fixedDt;
-  } else if (s.started) {
-    dt = std::min(std::chrono::duration<float>(now - s.lastFrameStart).count(), kMaxWallFrameTime);
-  }
-  s.lastFrameStart = now;
-  s.started = true;
 
   scene.RunFrame(dt, {pollInput, draw});
   if (s.profile) WriteProfileLine(s.profile, scene, s.renderer.get());
@@ -316,6 +327,9 @@ double GameLoop::PaceRate() const {
   // time runs at that rate, so it plays in real time. Headless fixed-time runs go as fast
   // as they can.
   const State& s = *s_;
+  // A replayed window's frame takes as long as it took when it was played.
+  if (s.replayFrameTimes && !s.options.headless) return 1.0 / s.replay->FrameTimeAt(s.scene->FrameCount() + 1);
+  if (s.replayFrameTimes) return 0.0;
   if (!s.fixedDt) return s.scene->TargetFrameRate();
   if (!s.options.headless && *s.fixedDt > 0.0f) return 1.0 / *s.fixedDt;
   return 0.0;
@@ -340,6 +354,7 @@ int GameLoop::Finish() {
   State& s = *s_;
   if (s.record) {
     try {
+      s.record->SetLength(std::max<std::uint64_t>(s.scene->FrameCount(), s.record->LastEntryFrame()));
       s.record->Write(s.options.recordPath);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "unearth: %s\n", e.what());

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 #include <stb_image.h>
 
@@ -309,3 +310,82 @@ TEST(E2eHeadless, ProfileHasALinePerFrameAndLeavesTheTraceAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// The "state" events of a trace as (frame, time, to) text, one a line.
+// The file --screenshot-at writes for a frame.
+std::string ScreenshotFile(int frame) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%06d.png", frame);
+  return name;
+}
+
+std::string StateLines(const fs::path& trace) {
+  std::string out;
+  for (const auto& j : e2e::ReadTrace(trace))
+    if (j["event"] == "state")
+      out += std::to_string(j["frame"].get<long long>()) + " " + j["t"].dump() + " " + j["to"].get<std::string>() + "\n";
+  return out;
+}
+
+}  // namespace
+
+// A headless replay without --frames stops with its timeline: version 1 with its last
+// line, version 2 with its `frames`. (The README's screenshot command once never ended.)
+TEST(E2eHeadless, AReplayWithoutFramesEndsWithItsTimeline) {
+  const fs::path dir = FreshDir("replay-end");
+  struct Case {
+    const char* name;
+    const char* text;
+    int last;
+  };
+  for (const Case& c : {Case{"v1", "unearth-pointer 1\nseed 3\ndt 0.02\n5 10 10 1\n40 10 10 0\n", 40},
+                        Case{"v2", "unearth-pointer 2\nseed 3\ndt 0.02\nframes 55\n5 10 10 1\n40 10 10 0\n", 55}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path timeline = dir / (std::string(c.name) + ".pointer");
+    std::ofstream(timeline) << c.text;
+    const fs::path out = dir / c.name;
+    const std::string at = std::to_string(c.last);
+    const RunResult r = RunUnearth("--headless --prefs-memory --size 72x128 --replay " + timeline.string() +
+                                   " --screenshot-at " + at + "," + std::to_string(c.last + 1) + " --out " + out.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(fs::exists(out / ScreenshotFile(c.last))) << "it ran to the last frame";
+    EXPECT_FALSE(fs::exists(out / ScreenshotFile(c.last + 1))) << "and no further";
+  }
+}
+
+// --record in a window keeps the time of every frame the window saw, and a replay plays
+// those times: the same states at the same frames and the same times. (It once fixed the
+// time at 1/60 s, so a game played at 12 fps replayed at a sixth of its speed.)
+TEST(E2eWindow, RecordKeepsTheWindowsFrameTimesAndTheReplayPlaysThem) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  const fs::path dir = FreshDir("window-record");
+  const fs::path timeline = dir / "run.pointer";
+  const std::string game = "exec env SDL_VIDEODRIVER=x11 " UNEARTH_BINARY_DIR
+                           "/unearth --prefs-memory --size 180x320 --frames 40 --record " + timeline.string() +
+                           " --trace " + (dir / "window.jsonl").string();
+  const std::string command = "xvfb-run -a -s '-screen 0 400x700x24' sh -c '" + game + "' >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+
+  const std::string text = ReadFile(timeline);
+  EXPECT_EQ(text.rfind("unearth-pointer 2\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\nframes 40\n"), std::string::npos) << text;
+  int own = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::vector<std::string> f{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
+    if (f.size() == 5 && f[0] != "#") ++own;
+  }
+  EXPECT_GT(own, 20) << "wall-clock frames take their own times:\n" << text;
+
+  const RunResult r = RunUnearth("--headless --no-render --prefs-memory --replay " + timeline.string() + " --trace " +
+                                 (dir / "replay.jsonl").string());
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::string window = StateLines(dir / "window.jsonl");
+  ASSERT_FALSE(window.empty());
+  EXPECT_EQ(StateLines(dir / "replay.jsonl"), window);
+}

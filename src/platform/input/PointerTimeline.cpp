@@ -68,7 +68,8 @@ PointerTimeline PointerTimeline::Parse(const std::string& text, const std::strin
   // A frame line takes 8 bytes at least ("1 0 0 0\n"): reserved once for that many, the
   // entries never take more than three times the text.
   timeline.entries_.reserve(text.size() / 8 + 1);
-  bool haveMagic = false, haveSeed = false, haveDt = false;
+  bool haveMagic = false, haveSeed = false, haveDt = false, haveLength = false;
+  std::uint64_t version = 0;
   std::size_t lineNo = 0;
   auto fail = [&](const std::string& reason) -> TimelineError {
     return TimelineError(name + ":" + std::to_string(lineNo) + ": " + reason);
@@ -92,12 +93,12 @@ PointerTimeline PointerTimeline::Parse(const std::string& text, const std::strin
         throw fail("not a pointer timeline (expected " + Quote(std::string(kMagic) + " " + std::to_string(kFormatVersion)) +
                    " as the first line)");
       }
-      std::uint64_t version = 0;
       if (t.size() != 2 || !ParseUnsigned(t[1], version)) {
         throw fail("expected " + Quote(std::string(kMagic) + " VERSION") + ", got " + Quote(line));
       }
-      if (version != kFormatVersion) {
-        throw fail("format version " + t[1] + " is not the one this build reads (" + std::to_string(kFormatVersion) + ")");
+      if (version < kOldestFormatVersion || version > kFormatVersion) {
+        throw fail("format version " + t[1] + " is not one this build reads (" + std::to_string(kOldestFormatVersion) +
+                   " to " + std::to_string(kFormatVersion) + ")");
       }
       haveMagic = true;
       continue;
@@ -120,6 +121,16 @@ PointerTimeline PointerTimeline::Parse(const std::string& text, const std::strin
       continue;
     }
 
+    if (t[0] == "frames" && version >= 2) {
+      if (!timeline.entries_.empty()) throw fail("'frames' must come before the first frame line");
+      if (haveLength) throw fail("'frames' given twice");
+      if (t.size() != 2 || !ParseUnsigned(t[1], timeline.length_) || timeline.length_ < 1) {
+        throw fail("frames must be a whole number from 1, got " + Quote(line));
+      }
+      haveLength = true;
+      continue;
+    }
+
     const char first = t[0].front();
     const bool numeric = (first >= '0' && first <= '9') || first == '-' || first == '+' || first == '.';
     if (!numeric) throw fail("unknown line " + Quote(line) + " (expected 'frame x y held')");
@@ -127,12 +138,13 @@ PointerTimeline PointerTimeline::Parse(const std::string& text, const std::strin
     if (!ParseUnsigned(t[0], frame)) throw fail("frame must be a whole number from 1, got " + Quote(t[0]));
     if (!haveSeed) throw fail("the header field 'seed' must come before the first frame line");
     if (!haveDt) throw fail("the header field 'dt' must come before the first frame line");
-    if (t.size() != 4) {
-      throw fail("expected 'frame x y held', got " + std::to_string(t.size()) + " fields");
+    if (t.size() != 4 && !(version >= 2 && t.size() == 5)) {
+      throw fail(std::string(version >= 2 ? "expected 'frame x y held [dt]', got " : "expected 'frame x y held', got ") +
+                 std::to_string(t.size()) + " fields");
     }
     if (frame < 1) throw fail("frames are counted from 1, got 0");
-    if (frame <= timeline.LastFrame()) {
-      throw fail("frame " + t[0] + " does not come after frame " + std::to_string(timeline.LastFrame()) +
+    if (frame <= timeline.LastEntryFrame()) {
+      throw fail("frame " + t[0] + " does not come after frame " + std::to_string(timeline.LastEntryFrame()) +
                  " (frames must strictly increase)");
     }
     Entry e;
@@ -141,6 +153,12 @@ PointerTimeline PointerTimeline::Parse(const std::string& text, const std::strin
     if (!ParseFloat(t[2], e.sample.position.y)) throw fail("y must be a decimal number, got " + Quote(t[2]));
     if (t[3] != "0" && t[3] != "1") throw fail("held must be 0 or 1, got " + Quote(t[3]));
     e.sample.held = t[3] == "1";
+    if (t.size() == 5 && (!ParseFloat(t[4], e.frameTime) || !(e.frameTime > 0.0f))) {
+      throw fail("the frame's dt must be a frame time in seconds above 0, got " + Quote(t[4]));
+    }
+    if (haveLength && frame > timeline.length_) {
+      throw fail("frame " + t[0] + " comes after the last frame (frames " + std::to_string(timeline.length_) + ")");
+    }
     timeline.entries_.push_back(e);
   }
 
@@ -191,10 +209,13 @@ std::string PointerTimeline::ToText() const {
   std::string out = std::string(kMagic) + " " + std::to_string(kFormatVersion) + "\n";
   out += "seed " + std::to_string(seed_) + "\n";
   out += "dt " + FormatFloat(dt_) + "\n";
-  out += "# frame x y held (pixels from the bottom left)\n";
+  if (length_ > 0) out += "frames " + std::to_string(length_) + "\n";
+  out += "# frame x y held [dt of that frame] (pixels from the bottom left)\n";
   for (const Entry& e : entries_) {
     out += std::to_string(e.frame) + " " + FormatFloat(e.sample.position.x) + " " + FormatFloat(e.sample.position.y) +
-           (e.sample.held ? " 1\n" : " 0\n");
+           (e.sample.held ? " 1" : " 0");
+    if (e.frameTime > 0.0f) out += " " + FormatFloat(e.frameTime);
+    out += "\n";
   }
   return out;
 }
@@ -228,8 +249,8 @@ PointerSample PointerTimeline::SampleAt(std::uint64_t frame) const {
   return std::prev(after)->sample;
 }
 
-bool PointerTimeline::Append(std::uint64_t frame, const PointerSample& sample) {
-  const std::uint64_t last = std::max(LastFrame(), lastAppended_);
+bool PointerTimeline::Append(std::uint64_t frame, const PointerSample& sample, float frameTime) {
+  const std::uint64_t last = std::max(LastEntryFrame(), lastAppended_);
   if (frame < 1 || frame <= last) {
     throw std::invalid_argument("PointerTimeline::Append: frame " + std::to_string(frame) +
                                 " does not come after frame " + std::to_string(last));
@@ -238,9 +259,35 @@ bool PointerTimeline::Append(std::uint64_t frame, const PointerSample& sample) {
   if (!std::isfinite(sample.position.x) || !std::isfinite(sample.position.y)) {
     throw std::invalid_argument("PointerTimeline::Append: position is not finite");
   }
-  if (SampleAt(frame) == sample) return false;
-  entries_.push_back(Entry{frame, sample});
+  if (!(frameTime >= 0.0f) || !std::isfinite(frameTime)) {
+    throw std::invalid_argument("PointerTimeline::Append: frame time is not a time");
+  }
+  // A frame time of its own is kept only where it differs from the header's.
+  const float own = frameTime > 0.0f && frameTime != dt_ ? frameTime : 0.0f;
+  if (own == 0.0f && SampleAt(frame) == sample) return false;
+  entries_.push_back(Entry{frame, sample, own});
   return true;
+}
+
+float PointerTimeline::FrameTimeAt(std::uint64_t frame) const {
+  const auto at = std::lower_bound(entries_.begin(), entries_.end(), frame,
+                                   [](const Entry& e, std::uint64_t f) { return e.frame < f; });
+  if (at != entries_.end() && at->frame == frame && at->frameTime > 0.0f) return at->frameTime;
+  return dt_;
+}
+
+bool PointerTimeline::HasOwnFrameTimes() const {
+  for (const Entry& e : entries_)
+    if (e.frameTime > 0.0f) return true;
+  return false;
+}
+
+void PointerTimeline::SetLength(std::uint64_t frames) {
+  if (frames < LastEntryFrame()) {
+    throw std::invalid_argument("PointerTimeline::SetLength: " + std::to_string(frames) + " frames end before frame " +
+                                std::to_string(LastEntryFrame()));
+  }
+  length_ = frames;
 }
 
 }  // namespace platform

@@ -88,6 +88,36 @@ TEST(PointerTimeline, RecordedInputRoundTripsThroughTheFile) {
   EXPECT_EQ(dir.Listing(), (std::set<std::string>{"run.timeline"}));
 }
 
+// A window's frames each take their own time; the file keeps every one that differs from
+// the header's, with the recording's length, and reads back the same to the bit.
+TEST(PointerTimeline, OwnFrameTimesAndTheLengthRoundTrip) {
+  PointerTimeline recorded(9, 1.0f / 60.0f);
+  std::vector<float> times;
+  for (int f = 1; f <= 50; ++f) {
+    times.push_back(f % 7 == 0 ? 1.0f / 60.0f : 0.01f + 0.0031f * static_cast<float>(f % 11));
+    recorded.Append(static_cast<std::uint64_t>(f), At(10.0f, f < 30 ? 20.0f : 25.0f, f >= 10 && f < 30), times.back());
+  }
+  recorded.SetLength(64);
+  EXPECT_TRUE(recorded.HasOwnFrameTimes());
+  const std::string text = recorded.ToText();
+  EXPECT_EQ(text.rfind("unearth-pointer 2\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\nframes 64\n"), std::string::npos) << text;
+  const PointerTimeline loaded = PointerTimeline::Parse(text, "run");
+  EXPECT_EQ(loaded.Entries(), recorded.Entries());
+  EXPECT_EQ(loaded.LastFrame(), 64u);
+  for (int f = 1; f <= 50; ++f) EXPECT_EQ(loaded.FrameTimeAt(static_cast<std::uint64_t>(f)), times[static_cast<std::size_t>(f - 1)]) << f;
+  EXPECT_EQ(loaded.FrameTimeAt(60), 1.0f / 60.0f) << "past the lines, the header's";
+  EXPECT_THROW(recorded.SetLength(40), std::invalid_argument);
+}
+
+// Files of the first version still play: no own frame times, and they end with their last line.
+TEST(PointerTimeline, VersionOneFilesStillRead) {
+  const PointerTimeline t = PointerTimeline::Parse(kHeader + "10 5 6 1\n40 5 6 0\n", "old");
+  EXPECT_FALSE(t.HasOwnFrameTimes());
+  EXPECT_EQ(t.FrameTimeAt(12), 0.02f);
+  EXPECT_EQ(t.LastFrame(), 40u);
+}
+
 TEST(PointerTimeline, BeforeTheFirstLineThePointerIsUpAtTheOrigin) {
   const PointerTimeline t = PointerTimeline::Parse(kHeader + "10 5 6 1\n", "t");
   EXPECT_EQ(t.SampleAt(1), PointerSample{});
@@ -127,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadTimeline{"", "drag.timeline", "empty"},
         BadTimeline{"\n# only a comment\n", "drag.timeline", "empty"},
         BadTimeline{"unearth-mouse 1\n", "drag.timeline:1", "not a pointer timeline"},
-        BadTimeline{"\nunearth-pointer 2\nseed 1\ndt 0.1\n", "drag.timeline:2", "format version 2"},
+        BadTimeline{"\nunearth-pointer 3\nseed 1\ndt 0.1\n", "drag.timeline:2", "format version 3"},
         BadTimeline{"unearth-pointer one\n", "drag.timeline:1", "VERSION"},
         BadTimeline{"unearth-pointer 1\ndt 0.1\n1 0 0 1\n", "drag.timeline:3", "'seed'"},
         BadTimeline{"unearth-pointer 1\nseed 1\n", "drag.timeline:2", "missing the header field 'dt'"},
@@ -147,7 +177,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadTimeline{"unearth-pointer 1\nseed 1\ndt 0.1\n1 2 3 yes\n", "drag.timeline:4", "held must be 0 or 1"},
         BadTimeline{"unearth-pointer 1\nseed 1\ndt 0.1\npress 2 3 1\n", "drag.timeline:4", "unknown line"},
         BadTimeline{"unearth-pointer 1\nseed 1\ndt 0.1\n1 2 3 1\n2 2 3 1 xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n",
-                    "drag.timeline:5", "5 fields"}));
+                    "drag.timeline:5", "5 fields"},
+        // Version 2: a frame's own time and the recording's length.
+        BadTimeline{"unearth-pointer 2\nseed 1\ndt 0.1\n1 2 3 1 0\n", "drag.timeline:4", "frame's dt must be"},
+        BadTimeline{"unearth-pointer 2\nseed 1\ndt 0.1\n1 2 3 1 fast\n", "drag.timeline:4", "frame's dt must be"},
+        BadTimeline{"unearth-pointer 2\nseed 1\ndt 0.1\n1 2 3 1 0.1 7\n", "drag.timeline:4", "6 fields"},
+        BadTimeline{"unearth-pointer 2\nseed 1\ndt 0.1\nframes 0\n", "drag.timeline:4", "frames must be"},
+        BadTimeline{"unearth-pointer 2\nseed 1\ndt 0.1\nframes 5\n6 2 3 1\n", "drag.timeline:5", "after the last frame"},
+        BadTimeline{"unearth-pointer 2\nseed 1\ndt 0.1\n1 2 3 1\nframes 5\n", "drag.timeline:5", "before the first frame"},
+        BadTimeline{"unearth-pointer 1\nseed 1\ndt 0.1\nframes 5\n", "drag.timeline:4", "unknown line"}));
 
 TEST(PointerTimeline, MissingFileNamesThePath) {
   services_test::TempDir dir;
