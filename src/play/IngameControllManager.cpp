@@ -285,7 +285,7 @@ void IngameControllManager::DigSoil(SceneObject* m_Soil, bool addforce) {
 }
 
 Sequence IngameControllManager::CustumDestroy(Ref<SceneObject> target) {
-  co_await ShrinkAway(GetScene(), target, 1.0f);
+  co_await ShrinkAway(GetScene(), target, 1.0f, true);
   co_await WaitSeconds(0.1);
   if (SceneObject* o = target.get())
     if (TrashBox* trash = allSingleTone.trashBox.get()) trash->DripInTrashBox(o);

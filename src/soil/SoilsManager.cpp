@@ -356,7 +356,9 @@ Sequence SoilsManager::CustumDestroy(Ref<SceneObject> target, float sec) {
       body->AddImpulse(d * 0.3f);
     }
   }
-  co_await ShrinkAway(GetScene(), target, 0.2f);
+  // Fallen soil stays in play for its whole shrink, some 30 s: while it lies there it can
+  // be dug and roll for a crystal.
+  co_await ShrinkAway(GetScene(), target, 0.2f, false);
   co_await WaitSeconds(sec);
   if (SceneObject* o = target.get())
     if (TrashBox* trash = allSingleTone.trashBox.get()) trash->DripInTrashBox(o);

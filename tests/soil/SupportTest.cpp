@@ -6,6 +6,7 @@
 
 #include "platform/Random.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshRenderer.h"
 #include "soil/SoilBlock.h"
 
 namespace {
@@ -148,33 +149,42 @@ TEST(Support, ConnectionRunsThroughFacesOnly) {
   EXPECT_FALSE(b(2, 2, 1)->connectFoundation);
 }
 
-TEST(Support, FallingCubesShrinkAndAreParkedOnceBelowAHundredth) {
+TEST(Support, FallenCubesStayInPlayForTheirWholeShrinkAndAreDrawnOnlyWhileSeen) {
   // A seed whose first draw takes the 70 % path: the cube falls instead of being parked
   // whole, so the park seen below is the end of its shrink.
   SoilBlock b(3);
   b.Add({{0, 5, 0}});
   b.CastRays();
   b.Register();
-  b.soils->SoilsCategorize();
   MyPhysics* p = b(0, 5, 0);
+  auto* renderer = p->Object().AddComponent<platform::MeshRenderer>();
+  b.soils->SoilsCategorize();
   ASSERT_TRUE(p->isBroken);
   ASSERT_FALSE(b.Parked(p));
   ASSERT_NE(p->Object().GetComponent<platform::Rigidbody>(), nullptr);
   EXPECT_FALSE(p->Object().GetComponent<platform::BoxCollider>()->IsTrigger());
   const float before = p->Object().LocalScale().x;
-  // The shrink factor grows by 0.2 x dt per 0.1 s step; once the cube is below a hundredth
-  // of its size (about 5 s at 60 fps) it waits its 2 s and is parked, long before the 30 s
-  // the factor takes to pass 1, so its body stops costing physics time.
-  int frames = 0;
-  float scaleAtPark = before;
+  // The shrink factor grows by 0.2 x dt per 0.1 s step and passes 1 after some 30 s at
+  // 60 fps; then the cube waits its 2 s and is parked. Until then it lies in play on the
+  // soil layer, where a dig can still reach it; below a hundredth of its size (about 5 s
+  // in) it is under a pixel and no longer drawn.
+  int frames = 0, hiddenAt = -1;
   for (; frames < 60 * 40 && !b.Parked(p); ++frames) {
-    scaleAtPark = p->Object().LocalScale().x;
     b.Frame();
+    if (hiddenAt < 0 && !renderer->Enabled()) {
+      hiddenAt = frames;
+      EXPECT_LE(p->Object().LocalScale().x, 0.01f * before);
+    }
+    if (frames == 60 * 20) {
+      EXPECT_EQ(p->Object().Layer(), unearth::Layers::SOIL_LAYER);
+      EXPECT_TRUE(p->Object().ActiveInHierarchy());
+    }
   }
   EXPECT_TRUE(b.Parked(p));
-  EXPECT_LE(scaleAtPark, 0.01f * before);
-  EXPECT_GT(frames, 60 * 4);
-  EXPECT_LT(frames, 60 * 12);
+  EXPECT_GT(hiddenAt, 60 * 4);
+  EXPECT_LT(hiddenAt, 60 * 8);
+  EXPECT_GT(frames, 60 * 29);
+  EXPECT_LT(frames, 60 * 36);
 }
 
 TEST(Support, FacingNeighboursInOrderSkipMarkedAndBroken) {
