@@ -27,17 +27,43 @@ std::shared_ptr<Texture> Texture::FromRgba8(int width, int height, std::vector<s
   return t;
 }
 
+namespace {
+
+[[noreturn]] void CannotLoad(const std::string& path) {
+  const char* why = stbi_failure_reason();
+  throw std::runtime_error(path + ": cannot load the picture (" + (why ? why : "unknown reason") + ")");
+}
+
+}  // namespace
+
 std::shared_ptr<Texture> Texture::LoadPng(const std::string& path, bool smooth) {
   int w = 0, h = 0, n = 0;
+  if (!stbi_info(path.c_str(), &w, &h, &n)) CannotLoad(path);
+  if (w < 1 || h < 1) throw std::runtime_error(path + ": cannot load the picture (it has no pixels)");
+  auto t = std::shared_ptr<Texture>(new Texture());
+  t->width_ = w;
+  t->height_ = h;
+  t->smooth_ = smooth;
+  t->name_ = path;
+  t->path_ = path;
+  return t;
+}
+
+const std::vector<std::uint8_t>& Texture::Pixels() const {
+  if (!pixels_.empty() || path_.empty()) return pixels_;
+  int w = 0, h = 0, n = 0;
   stbi_set_flip_vertically_on_load(0);  // rows from the top, whatever another user set
-  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
-  if (!data) {
-    const char* why = stbi_failure_reason();
-    throw std::runtime_error(path + ": cannot load the picture (" + (why ? why : "unknown reason") + ")");
+  unsigned char* data = stbi_load(path_.c_str(), &w, &h, &n, 4);
+  if (!data) CannotLoad(path_);
+  if (w != width_ || h != height_) {
+    stbi_image_free(data);
+    throw std::runtime_error(path_ + ": cannot load the picture (it changed size since the start, " +
+                             std::to_string(width_) + "x" + std::to_string(height_) + " then, " +
+                             std::to_string(w) + "x" + std::to_string(h) + " now)");
   }
-  std::vector<std::uint8_t> pixels(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  pixels_.assign(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
   stbi_image_free(data);
-  return FromRgba8(w, h, std::move(pixels), smooth, path);
+  return pixels_;
 }
 
 Texture::~Texture() {
@@ -51,7 +77,7 @@ unsigned Texture::GlHandle() {
   glBindTexture(GL_TEXTURE_2D, gl_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   // The first row uploaded is t = 0, so v counts from the picture's top.
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, Pixels().data());
   if (smooth_) {
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -62,6 +88,8 @@ unsigned Texture::GlHandle() {
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  // GL has its copy; a file's pixels can be read again if ever needed.
+  if (!path_.empty()) std::vector<std::uint8_t>().swap(pixels_);
   return gl_;
 }
 

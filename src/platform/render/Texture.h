@@ -1,5 +1,8 @@
-// RGBA8 picture kept on the CPU and uploaded to GL on first use, so textures can be
-// made and inspected without a GL context (headless --no-render, unit tests).
+// RGBA8 picture uploaded to GL on first use, so textures can be made and inspected
+// without a GL context (headless --no-render, unit tests). A picture loaded from a file
+// reads only its size at load; its pixels are decoded when first needed (a run that
+// draws nothing decodes nothing) and freed once uploaded (a phone cannot keep both
+// copies); they are decoded again if asked for, or if the GL context is lost.
 #pragma once
 
 #include <cstdint>
@@ -15,14 +18,19 @@ class Texture {
   // byte count disagree.
   static std::shared_ptr<Texture> FromRgba8(int width, int height, std::vector<std::uint8_t> pixels,
                                             bool smooth = true, std::string name = {});
-  // Loads a PNG; throws std::runtime_error naming the file when it cannot.
+  // Reads a PNG's size (its pixels come when first needed); throws std::runtime_error
+  // naming the file when it is not a picture stb can read.
   static std::shared_ptr<Texture> LoadPng(const std::string& path, bool smooth = true);
   ~Texture();
 
   int Width() const { return width_; }
   int Height() const { return height_; }
   const std::string& Name() const { return name_; }
-  const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
+  // Decodes a file's pixels if they are not in memory; throws std::runtime_error naming
+  // the file when it has become unreadable since it was loaded.
+  const std::vector<std::uint8_t>& Pixels() const;
+  // Whether the pixels are in memory now (for tests and the start-up measurements).
+  bool PixelsInMemory() const { return !pixels_.empty(); }
   bool Smooth() const { return smooth_; }
   // GL name, uploading on first call; needs a current GL context.
   unsigned GlHandle();
@@ -33,7 +41,8 @@ class Texture {
   int width_ = 0, height_ = 0;
   bool smooth_ = true;
   std::string name_;
-  std::vector<std::uint8_t> pixels_;
+  std::string path_;  // the file the pixels come from; empty: made in memory, kept
+  mutable std::vector<std::uint8_t> pixels_;
   unsigned gl_ = 0;
   std::uint64_t glGeneration_ = 0;
 };

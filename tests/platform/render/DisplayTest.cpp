@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -147,6 +148,7 @@ TEST(TextureTest, PngLoadsWithoutAContextAndDrawsTheRightWayRound) {
   ASSERT_TRUE(stbi_write_png(png.string().c_str(), 2, 2, 4, px, 8));
   auto tex = Texture::LoadPng(png.string(), false);  // no GL needed yet
   ASSERT_EQ(tex->Width(), 2);
+  EXPECT_FALSE(tex->PixelsInMemory()) << "decoded before anything needed the pixels";
   EXPECT_EQ(tex->Pixels()[4], 0);
   EXPECT_EQ(tex->Pixels()[5], 255);
 
@@ -163,6 +165,9 @@ TEST(TextureTest, PngLoadsWithoutAContextAndDrawsTheRightWayRound) {
   EXPECT_TRUE(IsNear(f.At(40, 24), 0, 255, 0));
   EXPECT_TRUE(IsNear(f.At(24, 40), 0, 0, 255));
   EXPECT_TRUE(IsNear(f.At(40, 40), 255, 255, 255));
+  // Uploaded: the pixels are freed, and read again from the file when asked for.
+  EXPECT_FALSE(tex->PixelsInMemory());
+  EXPECT_TRUE(std::equal(px, px + 16, tex->Pixels().begin()));
 }
 
 TEST(TextureTest, BadPicturesAreRefusedNamingTheFile) {
@@ -178,6 +183,19 @@ TEST(TextureTest, BadPicturesAreRefusedNamingTheFile) {
     }
   }
   EXPECT_THROW(Texture::FromRgba8(2, 2, std::vector<std::uint8_t>(15)), std::invalid_argument);
+  // A picture cut short after its header loads by its size and fails, naming it, when decoded.
+  const std::uint8_t px[16] = {};
+  const fs::path cut = dir / "cut.png";
+  ASSERT_TRUE(stbi_write_png(cut.string().c_str(), 2, 2, 4, px, 8));
+  fs::resize_file(cut, 40);
+  auto tex = Texture::LoadPng(cut.string());
+  EXPECT_EQ(tex->Height(), 2);
+  try {
+    tex->Pixels();
+    ADD_FAILURE() << "a cut picture decoded";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find(cut.string()), std::string::npos) << e.what();
+  }
 }
 
 TEST(MeshTest, BadIndicesAreRefused) {
