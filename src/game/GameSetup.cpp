@@ -15,6 +15,7 @@
 #include "presentation/MySlider.h"
 #include "presentation/PopScale.h"
 #include "presentation/SettingManager.h"
+#include "presentation/ShopManager.h"
 #include "soil/MyPhysics.h"
 #include "stages/Resizing.h"
 #include "stages/Rotate.h"
@@ -44,6 +45,8 @@ void RegisterGameComponents(platform::ComponentRegistry& r) {
   r.RegisterOperation<SettingManager>("SettingManager", "EnterSettingUI", &SettingManager::EnterSettingUI);
   r.RegisterOperation<SettingManager>("SettingManager", "ExitSettingUI", &SettingManager::ExitSettingUI);
   r.RegisterOperation<SettingManager>("SettingManager", "VibrationReverse", &SettingManager::VibrationReverse);
+  r.RegisterOperation<ShopManager>("ShopManager", "EnterShopUI", &ShopManager::EnterShopUI);
+  r.RegisterOperation<ShopManager>("ShopManager", "ExitShopUI", &ShopManager::ExitShopUI);
   r.RegisterOperation<EffectManager>("EffectManager", "BlackIn", &EffectManager::BlackIn);
   r.RegisterOperation<EffectManager>("EffectManager", "BlackOut", &EffectManager::BlackOut);
   r.RegisterOperation<EffectManager>("EffectManager", "SpawnBackLight", &EffectManager::SpawnBackLight);

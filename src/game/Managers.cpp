@@ -14,6 +14,7 @@
 #include "presentation/ParticleManager.h"
 #include "presentation/ResolutionManager.h"
 #include "presentation/SettingManager.h"
+#include "presentation/ShopManager.h"
 #include "presentation/UiManager.h"
 #include "presentation/VibrationManager.h"
 #include "soil/SoilsManager.h"
@@ -76,6 +77,7 @@ constexpr ManagerEntry kManagers[] = {
     Entry<ResolutionManager>("ResolutionManager"),
     Entry<CameraManager>("CameraManager"),
     Entry<HintManager>("HintManager"),
+    Entry<ShopManager>("ShopManager"),
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
 #include "play/IngameControllManager.h"
+#include "presentation/ShopManager.h"
 #include "stages/StageManager.h"
 
 namespace unearth {
@@ -32,9 +33,17 @@ void DigToolManager::OnCreate() {
   if (allSingleTone.option) digToolOption = allSingleTone.option->digToolOption;
 }
 
+const platform::ObjectTemplate* DigToolManager::ChosenTool() const {
+  // The look bought in the shop; the scene's first tool when there is no shop.
+  if (const ShopManager* shop = ShopManager::Instance())
+    if (const platform::ObjectTemplate* model = shop->SelectedModel()) return model;
+  return digToolAsset.empty() ? nullptr : digToolAsset[0].get();
+}
+
 Sequence DigToolManager::DigToolSpawnCorou() {
-  if (!digToolAsset.empty() && digToolAsset[0]) {
-    SceneObject* tool = digToolAsset[0]->Instantiate(GetScene());
+  if (const platform::ObjectTemplate* chosen = ChosenTool()) {
+    SceneObject* tool = chosen->Instantiate(GetScene());
+    spawnedFrom_ = chosen;
     nowDigTool = Ref<SceneObject>(tool);
     digToolMoveStartPos = tool->Position();
     tool->SetRotation(math::Euler(digToolOption.digToolStartRotationEuler));
@@ -44,6 +53,20 @@ Sequence DigToolManager::DigToolSpawnCorou() {
     lastGoodRotation_ = tool->Rotation();
   }
   co_await NextFrame();
+}
+
+void DigToolManager::SwapToChosenTool() {
+  // A tool bought or chosen in the shop during play takes the old one's place at once.
+  SceneObject* old = nowDigTool.get();
+  const platform::ObjectTemplate* chosen = ChosenTool();
+  if (!old || !chosen || chosen == spawnedFrom_) return;
+  SceneObject* tool = chosen->Instantiate(GetScene());
+  tool->SetPosition(old->Position());
+  tool->SetRotation(old->Rotation());
+  SetLayerTree(tool, Layers::IGNORE_RAY);
+  spawnedFrom_ = chosen;
+  nowDigTool = Ref<SceneObject>(tool);
+  GetScene().Destroy(old);
 }
 
 Vec3 DigToolManager::GetScreenRayPos(Vec3 screenPos) {
@@ -57,6 +80,7 @@ void DigToolManager::Tick() {
   GameProgressionManager* flow = allSingleTone.gameProgressionManager.get();
   StageManager* stages = allSingleTone.stageManager.get();
   if (!flow || !stages || flow->nowGp != GP::ingame || stages->nowStageType != StageType::normalStage) return;
+  SwapToChosenTool();
   SceneObject* tool = nowDigTool.get();
   IngameControllManager* ingame = allSingleTone.ingameControllManager.get();
   Camera* camera = allSingleTone.camera.get();

@@ -10,7 +10,8 @@ namespace unearth {
 
 class DigToolManager : public Singleton<DigToolManager> {
  public:
-  std::vector<std::shared_ptr<ObjectTemplate>> digToolAsset;  // only the first is used
+  // The first is the tool when the scene has no shop; the shop's chosen look wins.
+  std::vector<std::shared_ptr<ObjectTemplate>> digToolAsset;
   bool digToolPerformance = false;
   Ref<SceneObject> nowDigTool;
   bool digToolLookRotationEnable = false;
@@ -32,8 +33,13 @@ class DigToolManager : public Singleton<DigToolManager> {
 
   // The rotation the tool eases toward; kept when the look direction has none.
   Quat WantedRotation() const { return lastGoodRotation_; }
+  // The template the tool is made from: the shop's chosen look, else digToolAsset[0].
+  const ObjectTemplate* ChosenTool() const;
+  const ObjectTemplate* SpawnedFrom() const { return spawnedFrom_; }
 
  private:
+  void SwapToChosenTool();
+  const ObjectTemplate* spawnedFrom_ = nullptr;
   Quat lastGoodRotation_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 

@@ -5,6 +5,7 @@
 #include "platform/Scene.h"
 #include "platform/content/FieldReader.h"
 #include "platform/ui/UiImage.h"
+#include "presentation/ShopManager.h"
 
 namespace unearth {
 
@@ -37,6 +38,11 @@ void SettingManager::SetVibrationEnable_Local(bool on) { Store().Set(kVibrationE
 
 void SettingManager::Tick() {
   if (!GetScene().GetInput().Requested(platform::InputOperation::ToggleSettings)) return;
+  // Escape closes the panel on top first: the shop, opened over the game like this one.
+  if (ShopManager* shop = ShopManager::Instance(); shop && shop->ShopUiShown()) {
+    shop->ExitShopUI();
+    return;
+  }
   if (SettingUiShown())
     ExitSettingUI();
   else
