@@ -73,7 +73,7 @@ void* MyPhysics::operator new(std::size_t size) {
   return ::operator new(size);
 }
 
-void MyPhysics::operator delete(void* p, std::size_t size) {
+void MyPhysics::operator delete(void* p, [[maybe_unused]] std::size_t size) {
   if (!p) return;
 #if UNEARTH_POOL_RECORDS
   if (size == sizeof(MyPhysics)) {
