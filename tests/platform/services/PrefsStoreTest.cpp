@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <random>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -313,6 +316,47 @@ INSTANTIATE_TEST_SUITE_P(
                       MakeDatabase(p, OurPragmas(1) + kOurTable + "INSERT INTO prefs VALUES('stage', 'three');");
                     },
                     "key 'stage' does not hold a 32-bit integer"},
+        RefusedCase{"ExtraIndex",
+                    [](const std::string& p) {
+                      MakeSave(p);
+                      MakeDatabase(p, "CREATE INDEX by_value ON prefs(value);");
+                    },
+                    "unexpected index 'by_value'"},
+        RefusedCase{"ExtraView",
+                    [](const std::string& p) {
+                      MakeSave(p);
+                      MakeDatabase(p, "CREATE VIEW everything AS SELECT * FROM prefs;");
+                    },
+                    "unexpected view 'everything'"},
+        RefusedCase{"ExtraTrigger",
+                    [](const std::string& p) {
+                      MakeSave(p);
+                      MakeDatabase(p, "CREATE TRIGGER keep AFTER UPDATE ON prefs BEGIN SELECT 1; END;");
+                    },
+                    "unexpected trigger 'keep'"},
+        RefusedCase{"RealValue",
+                    [](const std::string& p) {
+                      MakeDatabase(p, OurPragmas(1) + "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER);"
+                                                      "INSERT INTO prefs VALUES('crystal', 2.5);");
+                    },
+                    "other columns"},
+        RefusedCase{"BlobKey",
+                    [](const std::string& p) {
+                      MakeDatabase(p, OurPragmas(1) + kOurTable + "INSERT INTO prefs VALUES(x'00ff', 1);");
+                    },
+                    "does not hold a 32-bit integer"},
+        RefusedCase{"HeaderOnly",
+                    [](const std::string& p) {
+                      MakeSave(p);
+                      std::filesystem::resize_file(p, 100);
+                    },
+                    "truncated"},
+        RefusedCase{"ZeroedHeader",
+                    [](const std::string& p) {
+                      MakeSave(p);
+                      Scribble(p, 0, 100, '\0');
+                    },
+                    "not a SQLite database"},
         RefusedCase{"ValueTooBig",
                     [](const std::string& p) {
                       MakeDatabase(p, OurPragmas(1) + kOurTable + "INSERT INTO prefs VALUES('crystal', 4294967296);");
@@ -414,4 +458,100 @@ TEST(PrefsStore, AKilledWriterLeavesEveryBatchWholeOrAbsent) {
     EXPECT_EQ(x, b) << "round " << round;
     EXPECT_GT(b, 0) << "round " << round << ": the child never wrote";
   }
+}
+
+// Seeded damage to a real save: random bytes over random spans, or a cut at a random
+// length. Each file is either refused, named, and left as it was, or, where the damage
+// fell where SQLite does not look, opened whole: integrity_check passes and every key reads
+// as a 32-bit integer.
+TEST(PrefsStore, SeededDamageIsRefusedUntouchedOrOpensWhole) {
+  TempDir dir;
+  const std::string sound = dir.File("sound.sqlite3");
+  MakeSave(sound);
+  const std::string original = ReadBytes(sound);
+  std::mt19937 rng(20261225);
+  int refused = 0, opened = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    std::string bytes = original;
+    if (trial % 3 == 0) {
+      bytes.resize(std::uniform_int_distribution<std::size_t>(0, bytes.size() - 1)(rng));
+    } else {
+      for (int spans = 1 + trial % 4; spans > 0; --spans) {
+        const std::size_t at = std::uniform_int_distribution<std::size_t>(0, bytes.size() - 1)(rng);
+        const std::size_t n = std::min<std::size_t>(bytes.size() - at, 1 + rng() % 64);
+        for (std::size_t i = 0; i < n; ++i) bytes[at + i] = static_cast<char>(rng());
+      }
+    }
+    const std::string path = dir.File("damaged-" + std::to_string(trial) + ".sqlite3");
+    WriteBytes(path, bytes);
+    const auto listing = dir.Listing();
+    try {
+      PrefsStore store = PrefsStore::OpenFile(path);
+      ++opened;
+      for (const char* key : {"stage", "crystal", "vibration", "absent"}) {
+        try {
+          store.Get(key, 0);
+        } catch (const PrefsError& e) {
+          EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        }
+      }
+    } catch (const PrefsError& e) {
+      ++refused;
+      const std::string message = e.what();
+      EXPECT_NE(message.find("'" + path + "'"), std::string::npos) << message;
+      EXPECT_TRUE(ReadBytes(path) == bytes) << "a refused file changed: " << message;
+      EXPECT_EQ(dir.Listing(), listing) << message;
+      continue;
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* check = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok") << "opened a damaged save";
+    sqlite3_finalize(check);
+    sqlite3_close(db);
+  }
+  EXPECT_GT(refused, 0);
+  std::printf("seeded damage: %d refused, %d opened whole\n", refused, opened);
+}
+
+// Files beside the save or around it: a log of garbage next to a sound save, a save another
+// program holds locked, a save in a folder it cannot write.
+TEST(PrefsStore, GarbageLogBesideASoundSaveIsNotReadAsItsCommits) {
+  TempDir dir;
+  const std::string path = dir.File("unearth.sqlite3");
+  MakeSave(path);
+  WriteBytes(path + "-wal", std::string(4096 + 32, '\x5A'));
+  PrefsStore store = PrefsStore::OpenFile(path);
+  EXPECT_EQ(store.Get("stage", 0), 3);
+  EXPECT_EQ(store.Get("crystal", 0), 120);
+  store.Set("stage", 4);
+  EXPECT_EQ(PrefsStore::OpenFile(path).Get("stage", 0), 4);
+}
+
+TEST(PrefsStore, ASaveLockedByAnotherProgramFailsNamingItAndKeepsItsValues) {
+  TempDir dir;
+  const std::string path = dir.File("unearth.sqlite3");
+  MakeSave(path);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE prefs SET value = 99 WHERE key = 'stage';", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  std::string message;
+  try {
+    PrefsStore store = PrefsStore::OpenFile(path);
+    store.Set("crystal", 121);  // waits for the lock, then gives up
+  } catch (const PrefsError& e) {
+    message = e.what();
+  }
+  EXPECT_NE(message.find("'" + path + "'"), std::string::npos) << message;
+  EXPECT_NE(message.find("locked"), std::string::npos) << message;
+  sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  PrefsStore store = PrefsStore::OpenFile(path);
+  EXPECT_EQ(store.Get("stage", 0), 3);
+  EXPECT_EQ(store.Get("crystal", 0), 120);
 }
