@@ -2,6 +2,10 @@
 function(unearth_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
     -Wno-missing-field-initializers)
+  # The fuzz build is another compiler's look at the same code: its warnings inform, not stop.
+  if(UNEARTH_FUZZ)
+    target_compile_options(${target} PRIVATE -Wno-error)
+  endif()
   # GCC 12 at -O3 reports -Wrestrict inside libstdc++'s own string code (GCC bug 105329).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE -Wno-restrict)
