@@ -177,6 +177,8 @@ VoxelModel VoxelModel::Parse(const std::string& text, const std::string& fileNam
     const std::string line = Trim(WithoutComment(raw));
     if (line.empty()) continue;
     const std::vector<std::string> words = Words(line);
+    // Other white space (a vertical tab, a form feed) is no word either: a blank line.
+    if (words.empty()) continue;
     if (stage == Stage::Header) {
       if (words.size() != 2 || words[0] != "unearth-voxels")
         fail("expected the header line \"unearth-voxels 1\"");

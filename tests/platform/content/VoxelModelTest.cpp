@@ -55,6 +55,9 @@ const ParseErrorCase kParseErrors[] = {
     {"unearth-voxels 1\nsize 1 1 1\nvoxel 1\ncolor a #ffffff\nslice\na\ncolor b #000000\n", "line 7",
      "palette colours must come before the first slice"},
     {"unearth-voxels 1\nsize 1 1 1\n", "line 3", "missing \"voxel <edge length>\""},
+    // white space other than blanks and tabs makes a blank line (found by the fuzzer: it
+    // once read the first word of a line that had none)
+    {"unearth-voxels 1\n\v\n\f\nsize 1 1 1\n", "line 5", "missing \"voxel <edge length>\""},
 };
 
 // A compact name for test listings: the reason with words joined.
