@@ -5,6 +5,7 @@
 
 #include "core/Layers.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace unearth {
 
@@ -87,7 +88,20 @@ void MyPhysics::operator delete(void* p, [[maybe_unused]] std::size_t size) {
 
 void MyPhysics::Load(FieldReader&) {}
 
-void MyPhysics::OnDestroyed() { ++goneCount_; }
+void MyPhysics::OnDestroyed() {
+  ++goneCount_;
+  LeaveBlock();
+}
+
+void MyPhysics::SetEnclosed(bool enclosed) {
+  if (MeshRenderer* r = Object().GetComponent<MeshRenderer>()) r->enclosed = enclosed;
+}
+
+void MyPhysics::LeaveBlock() {
+  SetEnclosed(false);
+  for (const Ref<MyPhysics>& n : sixFacePhysics)
+    if (MyPhysics* p = n.get()) p->SetEnclosed(false);
+}
 
 SceneObject* MyPhysics::GetDirectionRayObject(SceneObject* target, Vec3 direction, float checkDistance) {
   const LayerMask everyLayerButIgnoreRay = kAllLayers & ~(1u << Layers::IGNORE_RAY);
@@ -121,6 +135,9 @@ void MyPhysics::GetInfoThisCubeSoil() {
     if (!other) slots[i]->reset();
     sixFacePhysics[static_cast<std::size_t>(i)] = other;
   }
+  bool covered = true;
+  for (const Ref<MyPhysics>& n : sixFacePhysics) covered = covered && n && !n->isBroken;
+  SetEnclosed(covered);
 }
 
 }  // namespace unearth

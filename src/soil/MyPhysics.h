@@ -32,8 +32,17 @@ class MyPhysics : public Component {
   // down neighbour, and neither is anything that is not a soil cube.
   void GetInfoThisCubeSoil();
 
+  // The cube has left the block (dug, fallen, thrown off, parked): it is drawn again, and
+  // so are its neighbours, which now have a free face. Re-parenting, deactivating and
+  // destroying the cube call it; a cube that falls where it is calls it itself.
+  void LeaveBlock();
+
   void Load(FieldReader& r);
   void OnDestroyed() override;
+  void OnHierarchyChanged() override { LeaveBlock(); }
+  void OnActiveChanged(bool active) override {
+    if (!active) LeaveBlock();
+  }
 
   // Counts, over every scene, of records gone and of rays recast: the support check keeps
   // plain pointers and flat neighbour arrays of a block and trusts them until one moves.
@@ -48,6 +57,10 @@ class MyPhysics : public Component {
  private:
   static inline std::uint64_t goneCount_ = 0;
   static inline std::uint64_t recastCount_ = 0;
+
+  // Marks the cube's renderer as covered or not (a cube whose six faces all touch soil
+  // cubes cannot be seen, so it is not drawn).
+  void SetEnclosed(bool enclosed);
 
   SixFaceObj GetSixFaceObj(SceneObject* targetObj, float distance);
   SceneObject* GetDirectionRayObject(SceneObject* target, Vec3 direction, float checkDistance);

@@ -345,7 +345,10 @@ std::vector<Ref<SceneObject>> SoilsManager::GetFacingObject(SceneObject* myPhysi
 
 Sequence SoilsManager::CustumDestroy(Ref<SceneObject> target, float sec) {
   if (SceneObject* o = target.get()) {
-    if (MyPhysics* p = o->GetComponent<MyPhysics>()) p->isBroken = true;
+    if (MyPhysics* p = o->GetComponent<MyPhysics>()) {
+      p->isBroken = true;
+      p->LeaveBlock();  // it falls from its place in the block, in view
+    }
     if (BoxCollider* box = o->GetComponent<BoxCollider>()) box->SetTrigger(false);
     if (!o->GetComponent<Rigidbody>()) {
       const StageManager* stages = allSingleTone.stageManager.get();

@@ -23,6 +23,9 @@ class MeshRenderer : public Component, public LocalBoundsSource {
   std::shared_ptr<Material> material;
   bool enabled = true;
   bool castShadows = true;
+  // Covered on every side by opaque neighbours (an inner cube of a block), so it cannot be
+  // seen: every pass skips it, the shadow map included. Whoever knows the neighbours keeps it.
+  bool enclosed = false;
   // Per-object colour multiplier on top of the material's; does not split batches.
   Vec4 tint{1.0f};
 

@@ -480,6 +480,10 @@ Renderer::Impl::Casters Renderer::Impl::BatchesPass(Scene& scene, const View& v,
   BatchKey lastKey{nullptr, nullptr, false};
   for (MeshRenderer* r : MeshRenderer::AllIn(scene)) {
     if (!r->enabled || !r->mesh || !r->material || r->IsDestroyed()) continue;
+    if (r->enclosed) {
+      ++stats.enclosed;
+      continue;
+    }
     const SceneObject& o = r->Object();
     if (!o.ActiveInHierarchy() || !(v.mask & (1u << o.Layer()))) continue;
     if (r->mesh->Indices().empty()) continue;

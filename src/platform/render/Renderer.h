@@ -45,6 +45,7 @@ class Renderer {
     int drawCalls = 0;   // every draw call the renderer issued this frame (UI aside)
     int instances = 0;   // mesh renderers drawn
     int culled = 0;      // mesh renderers outside the camera's view
+    int enclosed = 0;    // mesh renderers skipped as covered on every side
     int batches = 0;     // instanced draws of the main pass
     int shadowCasters = 0;
     int particles = 0;
