@@ -1,6 +1,7 @@
 #include "platform/content/Content.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -287,14 +288,15 @@ std::shared_ptr<Material> Content::GetMaterial(const std::string& relFile) {
   if (auto it = materials_.find(name); it != materials_.end()) return it->second;
   const nlohmann::json& doc = Json(name);
   if (!doc.is_object()) throw ContentError(name, "", "expected a material (a JSON object)");
-  static const char* kKeys[] = {"color", "texture", "shading", "transparent", "vertexColor", "emission", "doubleSided"};
+  static const char* kKeys[] = {"color",    "texture",  "shading",    "transparent",
+                                "vertexColor", "emission", "doubleSided", "tiling"};
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     if (StartsWith(it.key(), "_")) continue;
     if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return it.key() == k; }) ==
         std::end(kKeys))
       throw ContentError(name, "/" + it.key(),
                          "unknown field (expected color, texture, shading, transparent, vertexColor, emission, "
-                         "doubleSided)");
+                         "doubleSided, tiling)");
   }
   FieldReader r(*this, doc, name, "", nullptr, nullptr, nullptr);
   auto m = std::make_shared<Material>();
@@ -306,6 +308,10 @@ std::shared_ptr<Material> Content::GetMaterial(const std::string& relFile) {
   r.Opt("vertexColor", m->useVertexColor);
   if (r.Has("emission")) m->emission = r.Color("emission").ToVec4();
   r.Opt("doubleSided", m->doubleSided);
+  r.Opt("tiling", m->tiling);
+  if (!(m->tiling.x > 0.0f && m->tiling.y > 0.0f) || !std::isfinite(m->tiling.x) || !std::isfinite(m->tiling.y))
+    r.Fail("tiling", "expected two numbers above 0 (repeats across and down)");
+  if (m->texture && m->tiling != Vec2(1.0f)) m->texture->SetRepeats(true);
   materials_[name] = m;
   return m;
 }

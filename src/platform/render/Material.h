@@ -20,6 +20,9 @@ struct Material {
   bool useVertexColor = true;
   Vec4 emission{0.0f};  // added after lighting (glows, back lights)
   bool doubleSided = false;  // draw back faces too (cards, quads seen from both sides)
+  // Repeats of the texture across the mesh (a floor's pattern keeps its size on a wide
+  // quad instead of being magnified into blurs); its texture then wraps around.
+  Vec2 tiling{1.0f};
 };
 
 }  // namespace platform

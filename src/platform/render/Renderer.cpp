@@ -320,6 +320,7 @@ struct Renderer::Impl {
     if (m.texture) {
       glBindTexture(GL_TEXTURE_2D, m.texture->GlHandle());
       p.Set("uUseTexture", 1.0f);
+      p.Set("uTiling", m.tiling);
     } else {
       glBindTexture(GL_TEXTURE_2D, whiteTexture);
       p.Set("uUseTexture", 0.0f);

@@ -70,6 +70,7 @@ out vec3 vSunlit;
 out vec4 vColor;  // material colour * tint * vertex colour
 #endif
 #if USE_TEXTURE
+uniform vec2 uTiling;  // repeats of the texture across the mesh's uv square
 out vec2 vUv;
 #endif
 #if SHADING != 0
@@ -99,7 +100,7 @@ void main() {
   vColor = color;
 #endif
 #if USE_TEXTURE
-  vUv = aUv;
+  vUv = aUv * uTiling;
 #endif
 #if SHADING != 0
   // Inverse-transpose of rotation * scale without a matrix inverse.

@@ -32,6 +32,10 @@ class Texture {
   // Whether the pixels are in memory now (for tests and the start-up measurements).
   bool PixelsInMemory() const { return !pixels_.empty(); }
   bool Smooth() const { return smooth_; }
+  // Wraps around instead of clamping at its edges (a tiled material's); set before the
+  // first draw.
+  bool Repeats() const { return repeat_; }
+  void SetRepeats(bool r) { repeat_ = r; }
   // GL name, uploading on first call; needs a current GL context.
   unsigned GlHandle();
 
@@ -40,6 +44,7 @@ class Texture {
 
   int width_ = 0, height_ = 0;
   bool smooth_ = true;
+  bool repeat_ = false;
   std::string name_;
   std::string path_;  // the file the pixels come from; empty: made in memory, kept
   mutable std::vector<std::uint8_t> pixels_;

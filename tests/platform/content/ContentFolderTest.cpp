@@ -311,6 +311,33 @@ TEST_F(ScratchContent, MaterialsReadColourTextureAndShading) {
   EXPECT_EQ(content.GetMaterial("soil.material.json").get(), m.get());
 }
 
+// A tiled material repeats its texture, which then wraps around; a tiling that is not two
+// numbers above 0 is refused naming the field.
+TEST_F(ScratchContent, TiledMaterialsWrapTheirTextureAndBadTilingIsRefused) {
+  WritePng(base / "content" / "ui" / "grass.png", 2, 2);
+  WritePng(base / "content" / "ui" / "pic.png", 2, 2);
+  Write(base / "content" / "floor.material.json", "{\"texture\": \"ui/grass.png\", \"tiling\": [26, 20]}");
+  Write(base / "content" / "card.material.json", "{\"texture\": \"ui/pic.png\"}");
+  Write(base / "content" / "flat.material.json", "{\"texture\": \"ui/pic.png\", \"tiling\": [0, 2]}");
+  Write(base / "content" / "odd.material.json", "{\"tiling\": 3}");
+  Content content(base / "content", base / "generated", TestRegistry());
+  auto floor = content.GetMaterial("floor.material.json");
+  EXPECT_EQ(floor->tiling, platform::Vec2(26.0f, 20.0f));
+  EXPECT_TRUE(floor->texture->Repeats());
+  auto card = content.GetMaterial("card.material.json");
+  EXPECT_EQ(card->tiling, platform::Vec2(1.0f));
+  EXPECT_FALSE(card->texture->Repeats());
+  for (const char* f : {"flat.material.json", "odd.material.json"}) {
+    try {
+      content.GetMaterial(f);
+      ADD_FAILURE() << f << " loaded";
+    } catch (const ContentError& e) {
+      EXPECT_EQ(e.File(), f) << e.what();
+      EXPECT_EQ(e.JsonPath(), "/tiling") << e.what();
+    }
+  }
+}
+
 TEST(ContentFolderTest, MeshesAreBuiltInOrVoxelModelsMeshedOnce) {
   Content content(FixtureRoot(), "", TestRegistry());
   EXPECT_EQ(content.GetMesh("builtin:cube").get(), Mesh::Cube().get());
