@@ -34,8 +34,9 @@ void StageManager::Load(FieldReader& r) {
   content_ = &r.GetContent();
   auto materials = r.SubArray("stageSoilViewMaterials");
   if (materials.size() < StageViewTypeNames().size())
-    r.Fail("stageSoilViewMaterials", "expected one entry per view type (normal, winter, city, universe), found " +
-                                         std::to_string(materials.size()));
+    r.Fail("stageSoilViewMaterials",
+           "expected one entry per view type (normal, winter, city, universe, desert, ocean, candy, lava), found " +
+               std::to_string(materials.size()));
   stageSoilViewMaterials.resize(materials.size());
   for (std::size_t i = 0; i < materials.size(); ++i) stageSoilViewMaterials[i].Load(materials[i]);
   OneSoilTemplate = r.Template("OneSoilTemplate");
@@ -45,8 +46,9 @@ void StageManager::Load(FieldReader& r) {
   allStageData = StageCatalogue::Read(r, "allStageData");
   stageBackground = r.TemplateArray("stageBackground");
   if (stageBackground.size() < StageViewTypeNames().size())
-    r.Fail("stageBackground", "expected 4 backgrounds (normal, city, winter, universe), found " +
-                                  std::to_string(stageBackground.size()));
+    r.Fail("stageBackground",
+           "expected 8 backgrounds (normal, city, winter, universe, desert, ocean, candy, lava), found " +
+               std::to_string(stageBackground.size()));
   finalBossBackground = r.Template("finalBossBackground");
 }
 
@@ -67,6 +69,11 @@ std::size_t StageManager::BackgroundIndex(StageViewType view) {
     case StageViewType::winter: return 2;
     case StageViewType::city: return 1;
     case StageViewType::universe: return 3;
+    // The looks added later keep their own place.
+    case StageViewType::desert: return 4;
+    case StageViewType::ocean: return 5;
+    case StageViewType::candy: return 6;
+    case StageViewType::lava: return 7;
   }
   return 0;
 }

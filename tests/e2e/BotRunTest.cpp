@@ -233,3 +233,39 @@ TEST(E2eBot, AStageItCannotClearEndsTheRunWithExitOne) {
     EXPECT_GT(dug, 0) << "the bot did not even dig";
   }
 }
+
+// Forty stages: every big stage of the catalogue once, so every look is dug and every boss
+// solved by the same pointer a player has, and the looks come by turns.
+TEST(E2eBot, FortyStagesPlayEveryLookAndEveryBoss) {
+  const fs::path dir = FreshDir("e2e-bot-forty");
+  const fs::path trace = dir / "trace.jsonl";
+  const RunResult r = RunGame("--headless --no-render --prefs-memory --bot --stages 40 --seed 11 --fixed-dt 0.0333333 "
+                              "--trace '" + trace.string() + "'",
+                              dir / "stderr.txt");
+  ASSERT_EQ(r.exitCode, 0) << ReadFile(dir / "stderr.txt");
+  std::vector<std::string> viewOfBig(8);
+  std::map<std::string, int> digsByView;
+  int bossesCleared = 0, bossSpawned = -1;
+  std::string lastView;
+  for (const auto& j : ReadTrace(trace)) {
+    if (j["event"] == "spawn") {
+      const int big = j["stage"][0], small = j["stage"][1];
+      ASSERT_LT(big, 8);
+      bossSpawned = small == 4 ? big : -1;
+      if (small == 4) continue;
+      const std::string view = j["view"];
+      if (small == 0) {
+        EXPECT_NE(view, lastView) << "big stage " << big << " looks like the one before";
+        viewOfBig[static_cast<std::size_t>(big)] = view;
+      }
+      EXPECT_EQ(view, viewOfBig[static_cast<std::size_t>(big)]) << "one look through a big stage";
+      lastView = view;
+      ++digsByView[view];
+    }
+    if (j["event"] == "clear" && bossSpawned >= 0) ++bossesCleared;
+  }
+  EXPECT_EQ(digsByView.size(), 8u);
+  for (const auto& [view, n] : digsByView) EXPECT_EQ(n, 4) << view;
+  EXPECT_EQ(bossesCleared, 8);
+  EXPECT_EQ(Lines(r.out).size(), 40u);
+}

@@ -116,7 +116,9 @@ void SpinsBeforeTheFilm(TestGame& g) {
 
 TEST(RealBossPuzzle, EachBigStagesBossIsSolvedByDraggingEachPieceOntoItsSlot) {
   TestGame g({}, RealBossContent());
-  for (int big = 0; big < 4; ++big) {
+  const int bigStages = static_cast<int>(unearth::StageManager::Instance()->allStageData.size());
+  ASSERT_EQ(bigStages, 8);
+  for (int big = 0; big < bigStages; ++big) {
     SolveByHand(g, big);
     ASSERT_TRUE(g.RunUntil(GP::ClearPerformanceComplete));
     SpinsBeforeTheFilm(g);

@@ -85,9 +85,9 @@ TEST(RealBoss, PiecesAreTheBuriedObjectsAndSlotsFitThem) {
   ASSERT_TRUE(g.RunUntil(GP::SpawnPerformanceComplete));
   StageManager& s = *StageManager::Instance();
   ASSERT_EQ(s.nowStageType, unearth::StageType::bossStage);
-  ASSERT_EQ(s.allStageData.size(), 4u);
+  ASSERT_EQ(s.allStageData.size(), 8u);
   CheckBoss(s, 0);
-  for (int big = 1; big < 4; ++big) {
+  for (int big = 1; big < static_cast<int>(s.allStageData.size()); ++big) {
     auto spawns = [&] {
       int n = 0;
       for (const auto& j : g.Trace()) n += j["event"] == "spawn";

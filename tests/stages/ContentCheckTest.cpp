@@ -43,9 +43,9 @@ std::vector<BadCase> Cases() {
       {"three_materials", [](json& s) { Stages(s)["stageSoilViewMaterials"].erase(3); }, nullptr,
        "stageSoilViewMaterials", "one entry per view type"},
       {"three_backgrounds", [](json& s) { Stages(s)["stageBackground"].erase(3); }, nullptr, "stageBackground",
-       "expected 4 backgrounds"},
+       "expected 8 backgrounds"},
       {"view_type_out_of_range", [](json& s) { Record(s)["soilTemplate"][2] = "fixtures/bad.json"; },
-       Soil(json::array({{0, 0.5, 0}}), 4), "fixtures/bad.json: /components/0/stageViewType", "out of range"},
+       Soil(json::array({{0, 0.5, 0}}), 8), "fixtures/bad.json: /components/0/stageViewType", "out of range"},
       {"boss_without_stage", [](json& s) { Record(s)["smallStageTemplate"][4] = "fixtures/bad.json"; },
        json{{"children", json::array({json::object(), json::object(), json::object(), json::object()})}},
        "smallStageTemplate/4", "no Stage component"},
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BadStageContent, ::testing::ValuesIn(Cases()),
 
 TEST(StageContent, TheRealCatalogueLoads) {
   coretest::TestGame g({}, coretest::RealContent());
-  EXPECT_EQ(unearth::StageManager::Instance()->allStageData.size(), 4u);
+  EXPECT_EQ(unearth::StageManager::Instance()->allStageData.size(), 8u);
 }
 
 }  // namespace

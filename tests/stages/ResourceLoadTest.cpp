@@ -85,8 +85,8 @@ TEST(ResourceLoad, TheManagersCommandRefillsRatherThanAppends) {
   auto* stages = unearth::StageManager::Instance();
   stages->ResourceLoad();
   stages->ResourceLoad();
-  EXPECT_EQ(stages->allStageData.size(), 4u);
-  EXPECT_EQ(stages->allStageData[1].stageName, "Snowfield");
+  EXPECT_EQ(stages->allStageData.size(), 8u);
+  EXPECT_EQ(stages->allStageData[1].stageName, "Dunes");
   EXPECT_EQ(std::count(g.logs.begin(), g.logs.end(), unearth::StageManager::kResourceLoadedMessage), 2);
 }
 

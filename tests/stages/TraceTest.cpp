@@ -32,11 +32,14 @@ TEST_P(SavedBigStage, SpawnsTheLookOfItsRecord) {
   EXPECT_GT(spawns[0]["cubes"].get<int>(), 3000);
 }
 
-// Four records: big stage 5 wraps to record 1; -1 reads as big stage 0.
+// Eight records, an old look and a new one by turns: big stage 9 wraps to record 1; -1
+// reads as big stage 0.
 INSTANTIATE_TEST_SUITE_P(Table, SavedBigStage,
-                         ::testing::Values(std::make_pair(0, "normal"), std::make_pair(1, "winter"),
-                                           std::make_pair(2, "city"), std::make_pair(3, "universe"),
-                                           std::make_pair(5, "winter"), std::make_pair(-1, "normal")));
+                         ::testing::Values(std::make_pair(0, "normal"), std::make_pair(1, "desert"),
+                                           std::make_pair(2, "winter"), std::make_pair(3, "ocean"),
+                                           std::make_pair(4, "city"), std::make_pair(5, "candy"),
+                                           std::make_pair(6, "universe"), std::make_pair(7, "lava"),
+                                           std::make_pair(9, "desert"), std::make_pair(-1, "normal")));
 
 TEST(SupportTrace, ChecksRunOnlyInPlayAboutEveryHalfSecond) {
   TestGame g({}, stagetest::FixtureContent("support-trace"));
