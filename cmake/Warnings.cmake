@@ -10,4 +10,9 @@ function(unearth_warnings target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE -Wno-restrict)
   endif()
+  # libc++ 13 (the browser toolchain) has coroutines only in std::experimental, which clang
+  # 14 calls deprecated; platform/Coroutine.h is the one place that picks them.
+  if(EMSCRIPTEN)
+    target_compile_options(${target} PRIVATE -Wno-deprecated-experimental-coroutine)
+  endif()
 endfunction()

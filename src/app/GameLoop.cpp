@@ -39,6 +39,9 @@
 #include "platform/ui/UiInput.h"
 #include "platform/ui/UiRenderer.h"
 #include "stages/ResourceLoad.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/Browser.h"
+#endif
 
 namespace unearth {
 
@@ -381,8 +384,33 @@ int RunResourceLoadCommand(const Options& options) {
   }
 }
 
+#ifdef __EMSCRIPTEN__
+// In a page the browser drives the frames: the loop outlives this call, and an error
+// ends the run with its message on the page instead of a blank canvas. Under Node (a
+// headless bot run) there is no animation frame to wait for: frames run back to back.
+int RunGameInPage(const Options& options) {
+  std::shared_ptr<GameLoop> loop;
+  try {
+    loop = std::make_shared<GameLoop>(options);
+  } catch (const std::exception& e) {
+    EventTrace::Close();
+    platform::web::ShowError(e.what());
+    return 1;
+  }
+  platform::web::RunFrames([loop] { return loop->Frame(); },
+                           [loop] {
+                             loop->Finish();
+                             EventTrace::Close();
+                           });
+  return 0;
+}
+#endif
+
 int RunGame(const Options& options) {
   if (options.resourceLoad) return RunResourceLoadCommand(options);
+#ifdef __EMSCRIPTEN__
+  if (platform::web::InPage()) return RunGameInPage(options);
+#endif
   try {
     GameLoop loop(options);
     // The limiter lives here, in the desktop loop: a browser paces frames itself and must

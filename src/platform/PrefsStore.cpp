@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/Browser.h"
+#endif
+
 namespace platform {
 
 namespace {
@@ -227,6 +231,15 @@ void CheckExistingSave(const std::string& path, const unsigned char* header, std
   if (!rows.empty()) Refuse(path, "damaged (key " + Quoted(rows[0][0]) + " does not hold a 32-bit integer)");
 }
 
+#ifdef __EMSCRIPTEN__
+// In a browser the save folder is copied to IndexedDB between frames: a rollback journal
+// leaves the whole save in its one file after every write, where a write-ahead log would
+// keep recent writes in a second file the copy could catch half-way.
+constexpr const char* kJournalMode = "PRAGMA journal_mode=DELETE";
+#else
+constexpr const char* kJournalMode = "PRAGMA journal_mode=WAL";
+#endif
+
 void Exec(sqlite3* db, const char* sql, const std::string& what) {
   char* message = nullptr;
   if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
@@ -258,7 +271,7 @@ void CreateNewSave(const std::string& path, bool replaceEmptyFile) {
   try {
     if (rc != SQLITE_OK) throw PrefsError(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     CreateSchema(db, "cannot create the save " + Quoted(path));
-    Exec(db, "PRAGMA journal_mode=WAL", "cannot create the save " + Quoted(path));
+    Exec(db, kJournalMode, "cannot create the save " + Quoted(path));
   } catch (const PrefsError& e) {
     sqlite3_close_v2(db);
     std::remove(temp.c_str());
@@ -372,7 +385,7 @@ PrefsStore PrefsStore::OpenFile(const std::string& requested) {
     if (rc != SQLITE_OK) store.Fail("cannot open the save");
     if (sqlite3_db_readonly(db, "main") == 1) Refuse(path, "cannot write it (read-only)");
     sqlite3_busy_timeout(db, 2000);
-    Exec(db, "PRAGMA journal_mode=WAL", "cannot open the save " + Quoted(path));
+    Exec(db, kJournalMode, "cannot open the save " + Quoted(path));
     Exec(db, "PRAGMA synchronous=NORMAL", "cannot open the save " + Quoted(path));
     store.Prepare();
     return store;
@@ -450,6 +463,9 @@ bool PrefsStore::Has(const std::string& key) const {
 
 void PrefsStore::Set(const std::string& key, int value) {
   Write(key, value);
+#ifdef __EMSCRIPTEN__
+  if (!inMemory_) web::SaveWritten();  // the page copies the save to IndexedDB soon
+#endif
   if (onWrite) onWrite(key, value);
 }
 
@@ -467,6 +483,9 @@ void PrefsStore::SetMany(const std::vector<std::pair<std::string, int>>& values)
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     throw PrefsError("cannot write to the save " + Quoted(path_) + ": " + reason);
   }
+#ifdef __EMSCRIPTEN__
+  if (!inMemory_) web::SaveWritten();
+#endif
   // Listeners hear of the keys only once they are all kept.
   if (onWrite)
     for (const auto& [key, value] : values) onWrite(key, value);

@@ -26,6 +26,8 @@ namespace {
 constexpr int kMaxPictureEdge = 8192;
 // Texture pixels per picture pixel the build may rasterise at (cmake/Content.cmake).
 constexpr int kMaxArtScale = 4;
+// Written by cmake/PackWebContent.cmake into a packed content folder.
+const char* const kPackedArtList = "packed-art.txt";
 
 bool StartsWith(const std::string& s, const std::string& prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
@@ -172,6 +174,11 @@ Content::Content(fs::path root, fs::path generated, const ComponentRegistry& reg
       registry_(registry) {
   std::error_code ec;
   if (!fs::is_directory(root_, ec)) throw ContentError(root.string(), "", "content folder not found");
+  if (fs::is_regular_file(root_ / kPackedArtList, ec)) {
+    std::istringstream names(ReadText(root_ / kPackedArtList, kPackedArtList));
+    for (std::string name; std::getline(names, name);)
+      if (!name.empty()) packedArt_.insert(name);
+  }
 }
 
 Content::~Content() = default;
@@ -197,7 +204,13 @@ fs::path Content::Resolve(const std::string& ref, const std::string& fromFile, c
     throw ContentError(who, jsonPath, "path '" + ref + "' leaves the content folder");
 
   std::error_code ec;
-  if (!fs::exists(joined, ec)) throw ContentError(who, jsonPath, "file not found: '" + ref + "'");
+  if (!fs::exists(joined, ec)) {
+    // Packed art: the source stayed behind, its picture is in the generated folder.
+    std::string name = RelativeName(joined);
+    if (packedArt_.count(name) == 0) throw ContentError(who, jsonPath, "file not found: '" + ref + "'");
+    resolved_.emplace(std::move(key), ResolvedPath{joined, std::move(name)});
+    return joined;
+  }
   // A link inside the folder must not lead out of it.
   const fs::path real = fs::canonical(joined, ec);
   if (ec) throw ContentError(who, jsonPath, "cannot read '" + ref + "': " + ec.message());
@@ -348,8 +361,11 @@ std::shared_ptr<Sprite> Content::GetSprite(const std::string& relFile) {
                          "no rasterised picture at '" + png.string() + "' (build the unearth_content target)");
     // The build keeps the source it drew from beside the picture; a different source
     // (edited since, or another content folder) would otherwise show the wrong art.
+    // Packed content was drawn by the build that packed it, from the sources it left out.
     const fs::path drawnFrom = generated_ / name;
-    if (!fs::is_regular_file(drawnFrom, ec) || ReadText(drawnFrom, name) != ReadText(Resolve(name), name))
+    const bool packed = packedArt_.count(name) != 0;
+    if (!packed &&
+        (!fs::is_regular_file(drawnFrom, ec) || ReadText(drawnFrom, name) != ReadText(Resolve(name), name)))
       throw ContentError(name, "",
                          "the picture at '" + png.string() +
                              "' was not drawn from this SVG (edited since the build, or another content "

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,9 @@ class Content {
     std::string name;
   };
   mutable std::map<std::string, ResolvedPath> resolved_;  // "<from folder>\n<ref>" -> file
+  // A packed content folder (the browser build's download) leaves the SVG sources out
+  // and lists, in packed-art.txt, those whose pictures the build drew into generated/.
+  std::set<std::string> packedArt_;
   std::vector<std::string> templatesLoading_;  // include-cycle guard, outermost first
 };
 

@@ -9,6 +9,9 @@
 #include <SDL.h>
 
 #include "platform/render/GlContext.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/Browser.h"
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define UNEARTH_ASAN 1
@@ -63,9 +66,17 @@ GlDisplay::GlDisplay(const Options& options) : options_(options), headlessSize_(
   videoInit_ = true;
 
   SDL_GL_ResetAttributes();
+#ifdef __EMSCRIPTEN__
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  const char* const contextName = "an OpenGL ES 3.0 (WebGL 2) context";
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  const char* const contextName = "an OpenGL 3.3 core context";
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // frames are drawn into our own target
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
@@ -74,7 +85,13 @@ GlDisplay::GlDisplay(const Options& options) : options_(options), headlessSize_(
   if (options.headless)
     flags |= SDL_WINDOW_HIDDEN;
   else
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas by CSS; the pixel ratio is ours (FitCanvas), not SDL's,
+    // which would draw a 3x phone at three times the design's pixels.
+    flags |= SDL_WINDOW_RESIZABLE;
+#else
     flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
   int w = options.width, h = options.height;
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
   bool startFullscreen = false;
@@ -113,11 +130,16 @@ GlDisplay::GlDisplay(const Options& options) : options_(options), headlessSize_(
     const std::string err = SDL_GetError();
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    throw std::runtime_error("cannot create an OpenGL 3.3 core context: " + err);
+    throw std::runtime_error(std::string("cannot create ") + contextName + ": " + err);
   }
   SDL_GL_MakeCurrent(window_, context_);
   KeepLoadedLibrariesForTheLeakCheck();
+#ifdef __EMSCRIPTEN__
+  // (No swap interval here: in a browser it would retime the animation-frame loop.)
+  if (!options.headless) canvasSize_ = FitCanvas();
+#else
   SDL_GL_SetSwapInterval(0);  // the frame loop limits the rate
+#endif
   gl::ContextCreated();
   target_ = std::make_unique<FrameTarget>(options.samples < 0 ? kDefaultSamples : std::min(options.samples, 16));
   if (!options.headless) {
@@ -226,15 +248,30 @@ bool GlDisplay::PumpEvents(const std::function<void(const SDL_Event&)>& onEvent)
     if (onEvent) onEvent(e);
   }
   RethrowPending();
+#ifdef __EMSCRIPTEN__
+  // The page lays the canvas out (resize, rotation); its buffer follows here.
+  if (!options_.headless) canvasSize_ = FitCanvas();
+#endif
   NotifyIfResized();
   return !closed_;
 }
 
+#ifdef __EMSCRIPTEN__
+Vec2i GlDisplay::FitCanvas() const {
+  const web::CanvasSize size = web::FitCanvas(options_.width, options_.height);
+  return Vec2i(size.width, size.height);
+}
+#endif
+
 Vec2i GlDisplay::DrawableSize() const {
   if (options_.headless) return headlessSize_;
+#ifdef __EMSCRIPTEN__
+  return canvasSize_;
+#else
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);
   return Vec2i(w, h);
+#endif
 }
 
 Vec2i GlDisplay::WindowSize() const {

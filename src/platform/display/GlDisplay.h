@@ -1,6 +1,7 @@
 // An SDL window with a GL 3.3 core context. On screen it is a resizable high-DPI
 // window; headless it is SDL's offscreen driver (EGL, no display server needed) and
-// frames go only into the framebuffer object, at the requested size.
+// frames go only into the framebuffer object, at the requested size. In a browser it is
+// the page's canvas with an OpenGL ES 3.0 (WebGL 2) context, sized by the page.
 #pragma once
 
 #include <exception>
@@ -37,6 +38,9 @@ class GlDisplay : public Display {
   void NoteWindowedRect();
   static int WatchEvent(void* self, SDL_Event* e);
   void RethrowPending();
+#ifdef __EMSCRIPTEN__
+  Vec2i FitCanvas() const;
+#endif
 
   Options options_;
   SDL_Window* window_ = nullptr;
@@ -48,6 +52,7 @@ class GlDisplay : public Display {
   Vec2i headlessSize_;
   std::exception_ptr pending_;  // thrown by the resize handler inside the event watch
   WindowPlacement windowed_;
+  Vec2i canvasSize_;  // the browser canvas's drawing buffer
 };
 
 }  // namespace platform

@@ -364,3 +364,23 @@ TEST(ContentFolderTest, FontsComeFromTheBuildsGeneratedFolder) {
 }
 
 }  // namespace
+
+// The browser's download leaves the SVG sources out: packed-art.txt lists the pictures the
+// build drew, and content naming those SVGs still gets them, at their scale.
+TEST_F(ScratchContent, PackedContentFindsListedPicturesWithoutTheirSources) {
+  Write(base / "content" / "packed-art.txt", "ui/icon.svg\n");
+  WritePng(base / "generated" / "ui" / "icon.png", 8, 10);
+  Write(base / "generated" / "ui" / "icon.png.scale", "2\n");
+  WritePng(base / "generated" / "ui" / "unlisted.png", 8, 10);
+  Content content(base / "content", base / "generated", TestRegistry());
+  auto s = content.GetSprite("ui/icon.svg");
+  EXPECT_EQ(s->scale, 2.0f);
+  EXPECT_EQ(s->pixelWidth, 4.0f);
+  EXPECT_EQ(s->pixelHeight, 5.0f);
+  try {
+    content.GetSprite("ui/unlisted.svg");
+    ADD_FAILURE() << "a picture missing from the list loaded";
+  } catch (const ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("file not found"), std::string::npos) << e.what();
+  }
+}

@@ -1,0 +1,190 @@
+// The served page in headless Chromium with a phone's screen (390 x 844 CSS pixels, pixel
+// ratio 3, touch): the first frame is drawn, a touch on TAP TO DIG starts the stage, drags
+// dig it (the game's trace, on the console, shows ingame, dig and crystal events), and
+// after a reload the crystal count goes on from the saved one.
+//
+//   node tests/web/page-test.mjs SITE_DIR [OUT_DIR]
+// Needs playwright-core (NODE_PATH) and a Chromium on PATH or in $CHROMIUM.
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const require = createRequire(import.meta.url);
+const { chromium } = require('playwright-core');
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const site = path.resolve(process.argv[2] || 'build-web/site');
+const outDir = path.resolve(process.argv[3] || path.join(site, '..', 'page-test'));
+mkdirSync(outDir, { recursive: true });
+const W = 390, H = 844;
+
+let passed = 0, failed = 0;
+function check(ok, what, detail = '') {
+  if (ok) { passed++; console.log(`ok    ${what}`); }
+  else { failed++; console.log(`FAIL  ${what}${detail ? ': ' + detail : ''}`); }
+  return ok;
+}
+
+function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try { return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim(); } catch { /* next */ }
+  }
+  throw new Error('no Chromium found on PATH (set CHROMIUM)');
+}
+
+// tools/serve-web on a free loopback port; resolves with its address.
+function serve() {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', [path.join(here, '..', '..', 'tools', 'serve-web'), '--bind', '127.0.0.1',
+      '--port', '0', site], { stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, UNEARTH_SERVE_QUIET: '1' } });
+    let text = '';
+    server.stdout.on('data', (d) => {
+      text += d;
+      const m = /http:\/\/localhost:(\d+)\//.exec(text);
+      if (m) resolve({ server, url: `http://127.0.0.1:${m[1]}/` });
+    });
+    server.on('exit', (code) => reject(new Error(`serve-web ended (${code}): ${text}`)));
+  });
+}
+
+// The game's trace lines (JSON on the console) and everything else it said.
+class Trace {
+  constructor(page) {
+    this.events = [];
+    this.errors = [];
+    page.on('console', (m) => {
+      const text = m.text();
+      if (text.startsWith('{')) {
+        try { this.events.push(JSON.parse(text)); return; } catch { /* not a trace line */ }
+      }
+      if (m.type() === 'error' || /unearth:/.test(text)) this.errors.push(text);
+    });
+    page.on('pageerror', (e) => this.errors.push(String(e)));
+  }
+  has(pred) { return this.events.some(pred); }
+  last(pred) { for (let i = this.events.length - 1; i >= 0; i--) if (pred(this.events[i])) return this.events[i]; return null; }
+  async until(page, pred, what, ms) {
+    const end = Date.now() + ms;
+    while (Date.now() < end) {
+      if (this.has(pred)) return true;
+      if (this.errors.length) break;
+      await page.waitForTimeout(50);
+    }
+    return check(false, what, `not seen in ${ms} ms${this.errors.length ? '; ' + this.errors.join(' | ') : ''}`);
+  }
+}
+
+// Touches through the browser's own input pipeline, as a phone's screen sends them.
+async function touch(cdp, type, x, y) {
+  await cdp.send('Input.dispatchTouchEvent', {
+    type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }],
+  });
+}
+const nextFrame = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+
+async function tapToDig(page, cdp) {
+  // The start panel is one button; its label sits low on the screen.
+  await touch(cdp, 'touchStart', W / 2, H * 0.78);
+  for (let i = 0; i < 3; i++) await nextFrame(page);
+  await touch(cdp, 'touchEnd', W / 2, H * 0.78);
+}
+
+// One held finger sweeping the aim over the block row by row, as a player digs.
+async function dig(page, cdp, trace, stopWhen, ms) {
+  const end = Date.now() + ms;
+  while (Date.now() < end && !trace.has(stopWhen)) {
+    let x = W * 0.45, y = H * 0.68;
+    await touch(cdp, 'touchStart', x, y);
+    await nextFrame(page);
+    for (let row = 0; row < 8 && !trace.has(stopWhen); row++) {
+      const dir = row % 2 ? -1 : 1;
+      for (let i = 0; i < 14; i++) {
+        x += dir * 4;
+        await touch(cdp, 'touchMove', x, y);
+        await nextFrame(page);
+      }
+      y -= 6;
+    }
+    await touch(cdp, 'touchEnd', x, y);
+    await nextFrame(page);
+  }
+}
+
+async function openGame(context, url, trace) {
+  const page = trace.page;
+  const opened = Date.now();
+  await page.goto(url);
+  await page.waitForFunction(() => window.unearthFirstFrameMs !== undefined, null, { timeout: 120000 });
+  return { firstFrameMs: await page.evaluate(() => window.unearthFirstFrameMs), wallMs: Date.now() - opened };
+}
+
+const { server, url } = await serve();
+const browser = await chromium.launch({
+  executablePath: chromiumPath(),
+  headless: true,
+  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--disable-quic',
+    '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+});
+try {
+  const context = await browser.newContext({ viewport: { width: W, height: H }, deviceScaleFactor: 3,
+    isMobile: true, hasTouch: true });
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  const trace = new Trace(page);
+  trace.page = page;
+  const gameUrl = url + '?flags=' + encodeURIComponent('--trace - --seed 1');
+
+  const first = await openGame(context, gameUrl, trace);
+  console.log(`first frame ${first.firstFrameMs.toFixed(0)} ms after navigation started`);
+  check(trace.errors.length === 0, 'the page starts without an error', trace.errors.join(' | '));
+  const canvas = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return { w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight, scrollH: document.body.scrollHeight,
+      cover: getComputedStyle(document.getElementById('cover')).pointerEvents };
+  });
+  check(canvas.cssW === W && canvas.cssH === H, 'the canvas fills the viewport', JSON.stringify(canvas));
+  check(canvas.w * canvas.h <= 720 * 1280 * 1.05 && canvas.w > W, 'the pixel ratio is capped near the design size',
+    JSON.stringify(canvas));
+  // The block rises into place before the start panel takes a touch.
+  check(await trace.until(page, (e) => e.event === 'state' && e.to === 'SpawnPerformanceComplete', 'the start screen',
+    60000), 'the start screen is shown');
+  await page.screenshot({ path: path.join(outDir, 'start.png') });
+
+  await tapToDig(page, cdp);
+  check(await trace.until(page, (e) => e.event === 'state' && e.to === 'ingame', 'ingame', 60000),
+    'a touch on TAP TO DIG starts the stage');
+  await dig(page, cdp, trace, (e) => e.event === 'crystal', 90000);
+  check(trace.has((e) => e.event === 'dig'), 'a drag digs (dig events in the trace)');
+  const crystal = trace.last((e) => e.event === 'crystal');
+  check(crystal !== null, 'digging finds a crystal');
+  await page.screenshot({ path: path.join(outDir, 'dug.png') });
+  const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY, visualViewport.scale]);
+  check(scrolled[0] === 0 && scrolled[1] === 0 && scrolled[2] === 1, 'drags neither scroll nor zoom the page',
+    JSON.stringify(scrolled));
+
+  if (crystal) {
+    const before = trace.last((e) => e.event === 'crystal').count;
+    // The player closes the page right after the crystal; the next visit goes on from it.
+    const events = trace.events.length;
+    await page.reload();
+    await page.waitForFunction(() => window.unearthFirstFrameMs !== undefined, null, { timeout: 120000 });
+    trace.events.splice(0, events);
+    await trace.until(page, (e) => e.event === 'state' && e.to === 'SpawnPerformanceComplete', 'the start screen again',
+      60000);
+    await tapToDig(page, cdp);
+    await trace.until(page, (e) => e.event === 'state' && e.to === 'ingame', 'ingame again', 60000);
+    await dig(page, cdp, trace, (e) => e.event === 'crystal', 90000);
+    const next = trace.events.find((e) => e.event === 'crystal');
+    check(next !== null && next.count === before + 1, 'a reload keeps the crystal count',
+      `before the reload ${before}, the next crystal after it counted ${next ? next.count : 'none'}`);
+  }
+  writeFileSync(path.join(outDir, 'trace.jsonl'), trace.events.map((e) => JSON.stringify(e)).join('\n') + '\n');
+} finally {
+  await browser.close();
+  server.kill();
+}
+console.log(`web page: ${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
