@@ -1,7 +1,8 @@
 // The served page in headless Chromium with a phone's screen (390 x 844 CSS pixels, pixel
 // ratio 3, touch): the first frame is drawn, a touch on TAP TO DIG starts the stage, drags
 // dig it (the game's trace, on the console, shows ingame, dig and crystal events), and
-// after a reload the crystal count goes on from the saved one.
+// after a reload the crystal count goes on from the saved one; the canvas follows a turn to
+// landscape; a start-up failure is shown on the page.
 //
 //   node tests/web/page-test.mjs SITE_DIR [OUT_DIR]
 // Needs playwright-core (NODE_PATH) and a Chromium on PATH or in $CHROMIUM.
@@ -181,6 +182,30 @@ try {
     check(next !== null && next.count === before + 1, 'a reload keeps the crystal count',
       `before the reload ${before}, the next crystal after it counted ${next ? next.count : 'none'}`);
   }
+  // A phone turned on its side: the canvas follows the new shape at the next frame.
+  await page.setViewportSize({ width: H, height: W });
+  await nextFrame(page);
+  await nextFrame(page);
+  const turned = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return { w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight };
+  });
+  check(turned.cssW === H && turned.cssH === W && turned.w > turned.h && turned.w * turned.h <= 720 * 1280 * 1.05,
+    'the canvas follows a turn to landscape', JSON.stringify(turned));
+  await page.screenshot({ path: path.join(outDir, 'landscape.png') });
+
+  // A start-up failure is told on the page, not left as a blank canvas.
+  const broken = await context.newPage();
+  await broken.goto(url + '?flags=' + encodeURIComponent('--prefs-memory --content /no-such-folder'));
+  let shown = '';
+  try {
+    await broken.waitForFunction(() => document.getElementById('cover').classList.contains('failed'), null,
+      { timeout: 60000 });
+    shown = await broken.evaluate(() => document.getElementById('status').textContent);
+  } catch { /* not shown */ }
+  check(/content folder not found/.test(shown) && /no-such-folder/.test(shown), 'a start-up error is shown on the page',
+    shown || 'no message on the page');
+  await broken.close();
   writeFileSync(path.join(outDir, 'trace.jsonl'), trace.events.map((e) => JSON.stringify(e)).join('\n') + '\n');
 } finally {
   await browser.close();
