@@ -178,7 +178,8 @@ TEST_P(E2eReference, TraceMatchesTheCommittedReference) {
                                  << "\nIf play is meant to change, run tools/refresh-references and commit its diff.";
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, E2eReference, ::testing::ValuesIn(Scenarios()),
+// The prefix starts with E2e so the sanitizer pass, which skips the end-to-end runs, skips these too.
+INSTANTIATE_TEST_SUITE_P(E2eRuns, E2eReference, ::testing::ValuesIn(Scenarios()),
                          [](const ::testing::TestParamInfo<Scenario>& info) {
                            std::string n = info.param.name;
                            for (char& c : n)
