@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/AutoPlayer.h"
+#include "app/Quality.h"
 #include "core/EventTrace.h"
 #include "core/GP.h"
 #include "core/GameProgressionManager.h"
@@ -117,6 +118,7 @@ struct GameLoop::State {
   std::unique_ptr<platform::UiRenderer> ui;
   std::size_t nextScreenshot = 0;
   std::FILE* profile = nullptr;  // --profile: one line of phase times a frame
+  std::optional<Quality> quality;  // when drawing
   std::optional<float> fixedDt;
   // A replay of a window's recording: each frame takes the time it took when recorded.
   bool replayFrameTimes = false;
@@ -134,6 +136,20 @@ struct GameLoop::State {
     display->BeginFrame();
     platform::DrawFrameWithUi(*renderer, *ui, *scene, drawableSize);
     display->Present();
+  }
+
+  // Multisampling and shadows as the quality level says; the trace records each choice.
+  void ApplyQuality(const char* why) {
+    const QualityLevel& q = quality->Current();
+    display->SetSamples(q.samples);
+    renderer->SetShadowsEnabled(q.shadows);
+    renderer->SetShadowMapSize(q.shadowMap);
+    EventTrace::Emit("quality", {{"level", q.name},
+                                 {"auto", quality->Auto()},
+                                 {"why", why},
+                                 {"samples", q.samples},
+                                 {"shadowMap", q.shadows ? q.shadowMap : 0},
+                                 {"frameMs", quality->LastMedianSeconds() * 1e3}});
   }
 };
 
@@ -177,6 +193,8 @@ GameLoop::GameLoop(const Options& options) : s_(std::make_unique<State>(options)
   displayOptions.height = options.height;
   displayOptions.headless = options.headless;
   displayOptions.render = !options.noRender;
+  // Headless frames are for checks and screenshots, where llvmpipe pays for every sample.
+  if (options.headless && options.quality.empty()) displayOptions.samples = 0;
   // A window opens where the player left it.
   if (!options.headless) {
     displayOptions.savedPlacement = platform::WindowPlacement::Load(s.prefs);
@@ -205,6 +223,8 @@ GameLoop::GameLoop(const Options& options) : s_(std::make_unique<State>(options)
   if (s.display->HasGl()) {
     s.renderer = std::make_unique<platform::Renderer>();
     s.ui = std::make_unique<platform::UiRenderer>();
+    s.quality.emplace(!options.quality.empty() ? options.quality : options.headless ? "high" : "auto");
+    if (!options.headless || !options.quality.empty()) s.ApplyQuality("start");
   }
   // Some systems hold the event loop while a window edge is dragged: lay out and redraw
   // at the new size right away instead of stretching a stale frame.
@@ -297,6 +317,8 @@ bool GameLoop::Frame() {
   const auto draw = [&] { s.Draw(s.display->DrawableSize()); };
 
   scene.RunFrame(dt, {pollInput, draw});
+  if (s.quality && s.quality->Feed(std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count()))
+    s.ApplyQuality("frame time");
   if (s.profile) WriteProfileLine(s.profile, scene, s.renderer.get());
 
   if (s.bot && s.bot->Failed()) {

@@ -60,7 +60,7 @@ std::string SameFileKey(const std::string& path) {
 }
 
 enum class Id {
-  Headless, NoRender, Size, Frames, FixedDt, Seed, Prefs, PrefsMemory, Content, Trace, Profile, Replay, Record,
+  Headless, NoRender, Size, Frames, FixedDt, Seed, Prefs, PrefsMemory, Content, Trace, Profile, Quality, Replay, Record,
   ScreenshotAt, Out, Bot, Stages, DemoScene, ResourceLoad, Help
 };
 
@@ -83,6 +83,7 @@ constexpr Flag kFlags[] = {
     {Id::Content, "--content", "DIR", "load the game content from DIR"},
     {Id::Trace, "--trace", "FILE", "write the event trace (one JSON object a line) to FILE, - for stdout"},
     {Id::Profile, "--profile", "FILE", "write each frame's phase times, bodies awake and cubes drawn to FILE (tab-separated)"},
+    {Id::Quality, "--quality", "LEVEL", "low, medium, high or auto (a window's default: lowers and raises multisampling and shadows to hold 60 fps); headless draws high without multisampling unless asked"},
     {Id::Replay, "--replay", "FILE", "play the pointer timeline FILE ('unearth-pointer 2', seed, dt, 'frame x y held [dt]' lines); headless, it ends with the timeline's last frame"},
     {Id::Record, "--record", "FILE", "record the pointer input to the timeline FILE (in a window, with the time of every frame)"},
     {Id::ScreenshotAt, "--screenshot-at", "F1,F2,...", "save each listed frame as DIR/frame-NNNNNN.png (needs --out)"},
@@ -172,6 +173,11 @@ std::string Apply(Id id, const std::string& value, Options& o) {
       o.screenshotFrames = std::move(frames);
       return "";
     }
+    case Id::Quality:
+      if (value != "low" && value != "medium" && value != "high" && value != "auto")
+        return "expected low, medium, high or auto, " + Got(value);
+      o.quality = value;
+      return "";
     case Id::Prefs:
     case Id::Content:
     case Id::Trace:
@@ -200,6 +206,7 @@ std::string Error(const std::string& flag, const std::string& reason) { return "
 std::string CheckCombination(const Options& o) {
   if (!o.prefsPath.empty() && o.prefsMemory) return Error("--prefs", "cannot be used with --prefs-memory");
   if (o.noRender && !o.headless) return Error("--no-render", "needs --headless (a window always draws)");
+  if (o.noRender && !o.quality.empty()) return Error("--quality", "cannot be used with --no-render (nothing is drawn)");
   if (!o.screenshotFrames.empty()) {
     if (o.outDir.empty()) return Error("--screenshot-at", "needs --out DIR");
     if (o.noRender) return Error("--screenshot-at", "cannot be used with --no-render (nothing is drawn)");

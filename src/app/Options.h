@@ -23,6 +23,7 @@ struct Options {
   std::string contentDir;               // empty: the built-in content folder
   std::string tracePath;                // empty: no trace; "-": standard output
   std::string profilePath;              // empty: no frame profile
+  std::string quality;                  // low, medium, high, auto; empty: auto in a window, high without MSAA headless
   std::string replayPath;               // pointer timeline to play
   std::string recordPath;               // pointer timeline to write
   std::vector<std::uint64_t> screenshotFrames;  // ascending, no repeats

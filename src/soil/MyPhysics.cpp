@@ -94,13 +94,15 @@ void MyPhysics::OnDestroyed() {
 }
 
 void MyPhysics::SetEnclosed(bool enclosed) {
+  enclosed_ = enclosed;
   if (MeshRenderer* r = Object().GetComponent<MeshRenderer>()) r->enclosed = enclosed;
 }
 
 void MyPhysics::LeaveBlock() {
-  SetEnclosed(false);
+  // A clear throws off every cube: most neighbours are shown already and cost no lookup.
+  if (enclosed_) SetEnclosed(false);
   for (const Ref<MyPhysics>& n : sixFacePhysics)
-    if (MyPhysics* p = n.get()) p->SetEnclosed(false);
+    if (MyPhysics* p = n.get(); p && p->enclosed_) p->SetEnclosed(false);
 }
 
 SceneObject* MyPhysics::GetDirectionRayObject(SceneObject* target, Vec3 direction, float checkDistance) {

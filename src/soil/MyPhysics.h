@@ -55,6 +55,7 @@ class MyPhysics : public Component {
   static void operator delete(void* p, std::size_t size);
 
  private:
+  bool enclosed_ = false;  // as last told to the renderer: leaving skips neighbours already shown
   static inline std::uint64_t goneCount_ = 0;
   static inline std::uint64_t recastCount_ = 0;
 

@@ -64,6 +64,7 @@ TEST(Options, GoodCommandLines) {
       {{"--trace", "run.jsonl"}, [](const Options& o) { return o.tracePath == "run.jsonl" && !o.TraceToStdout(); },
        "trace to a file"},
       {{"--profile=frames.tsv"}, [](const Options& o) { return o.profilePath == "frames.tsv"; }, "profile"},
+      {{"--quality", "auto"}, [](const Options& o) { return o.quality == "auto"; }, "quality"},
       {{"--headless", "--screenshot-at", "30,10,30,20", "--out", "shots", "--frames", "30"},
        [](const Options& o) {
          return o.screenshotFrames == std::vector<std::uint64_t>{10, 20, 30} && o.outDir == "shots";
@@ -138,6 +139,8 @@ TEST(Options, BadCommandLinesGetOneLineNamingTheFlag) {
       {{"--trace", "./t.timeline", "--replay", "t.timeline"}, "unearth: --replay:", "same file as --trace"},
       {{"--trace", "run.out", "--profile", "./run.out"}, "unearth: --profile:", "same file as --trace"},
       {{"--profile", ""}, "unearth: --profile:", "expected a path"},
+      {{"--quality", "ultra"}, "unearth: --quality:", "expected low, medium, high or auto"},
+      {{"--headless", "--no-render", "--quality", "low"}, "unearth: --quality:", "--no-render"},
   };
   for (const BadLine& line : lines) {
     std::string shown;
@@ -160,7 +163,7 @@ TEST(Options, ArgvSkipsTheProgramName) {
 TEST(Options, HelpListsEveryFlag) {
   const std::string help = unearth::HelpText();
   for (const char* flag : {"--headless", "--no-render", "--size WxH", "--frames N", "--fixed-dt T", "--seed S",
-                           "--prefs PATH", "--prefs-memory", "--content DIR", "--trace FILE", "--profile FILE", "--record FILE",
+                           "--prefs PATH", "--prefs-memory", "--content DIR", "--trace FILE", "--profile FILE", "--quality LEVEL", "--record FILE",
                            "--replay FILE", "--screenshot-at", "--out DIR", "--bot", "--stages N", "--demo-scene",
                            "--resource-load", "--help"}) {
     EXPECT_NE(help.find(flag), std::string::npos) << flag;

@@ -48,6 +48,9 @@ class Display {
   // stderr) when there is no frame or the file cannot be written.
   bool SaveScreenshot(const std::string& pngPath);
 
+  // Multisampling from the next frame on (0: none); nothing without GL.
+  virtual void SetSamples(int) {}
+
   // Asks for another window size (logical units); headless, the frame size. The resize
   // handler hears of it like of a user's resize.
   virtual void Resize(Vec2i windowSize) = 0;

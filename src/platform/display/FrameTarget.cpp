@@ -74,6 +74,14 @@ void FrameTarget::Create(Vec2i size) {
                            " frame buffer (status " + hex + ")");
 }
 
+void FrameTarget::SetSamples(int samples) {
+  samples = std::clamp(samples, 0, 16);
+  if (samples == asked_) return;
+  asked_ = samples;
+  samples_ = samples;
+  Release();
+}
+
 void FrameTarget::Bind(Vec2i size) {
   if (size.x < 1) size.x = 1;
   if (size.y < 1) size.y = 1;

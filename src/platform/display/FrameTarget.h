@@ -12,7 +12,7 @@ namespace platform {
 
 class FrameTarget {
  public:
-  explicit FrameTarget(int samples) : samples_(samples) {}
+  explicit FrameTarget(int samples) : asked_(samples), samples_(samples) {}
   ~FrameTarget();
   FrameTarget(const FrameTarget&) = delete;
   FrameTarget& operator=(const FrameTarget&) = delete;
@@ -29,12 +29,15 @@ class FrameTarget {
   // RGBA8 rows from the top of the last resolved frame.
   bool Read(std::vector<std::uint8_t>& rgba, int& w, int& h);
   Vec2i Size() const { return size_; }
+  // Another multisample count (0: none); the buffers are made again at the next Bind.
+  void SetSamples(int samples);
   bool HasFrame() const { return resolved_; }
 
  private:
   void Release();
   void Create(Vec2i size);
 
+  int asked_ = 0;
   int samples_ = 0;  // asked for, then what the driver gives
   Vec2i size_{0, 0};
   unsigned drawFbo_ = 0, colorRb_ = 0, depthRb_ = 0;

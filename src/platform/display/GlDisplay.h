@@ -27,6 +27,7 @@ class GlDisplay : public Display {
   void Present() override;
   bool ReadPixels(std::vector<std::uint8_t>& rgba, int& w, int& h) override;
   void Resize(Vec2i windowSize) override;
+  void SetSamples(int samples) override { target_->SetSamples(samples); }
   void SetFullscreen(bool on) override;
   bool Fullscreen() const override;
   std::optional<WindowPlacement> Placement() const override;

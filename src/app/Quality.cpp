@@ -1,0 +1,54 @@
+#include "app/Quality.h"
+
+#include <algorithm>
+
+namespace unearth {
+
+namespace {
+// Frames a decision looks at (a second at the target rate), and how many roomy windows in
+// a row (median under half the budget) raise the level: up slowly, down at once.
+constexpr std::size_t kWindowFrames = 60;
+constexpr int kRoomyWindowsToRaise = 3;
+}  // namespace
+
+const std::vector<QualityLevel>& Quality::Levels() {
+  // Measured on llvmpipe: 4x multisampling makes a frame about 2.5x dearer, shadows 1.3x.
+  static const std::vector<QualityLevel> levels = {
+      {"low", 0, false, 512},
+      {"medium", 0, true, 1024},
+      {"high", 4, true, 1024},
+  };
+  return levels;
+}
+
+Quality::Quality(const std::string& name, double targetFps) : budget_(1.0 / std::max(1.0, targetFps)) {
+  auto_ = name == "auto";
+  for (std::size_t i = 0; i < Levels().size(); ++i)
+    if (name == Levels()[i].name) level_ = i;
+  window_.reserve(kWindowFrames);
+}
+
+bool Quality::Feed(double frameSeconds) {
+  if (!auto_) return false;
+  window_.push_back(frameSeconds);
+  if (window_.size() < kWindowFrames) return false;
+  std::nth_element(window_.begin(), window_.begin() + kWindowFrames / 2, window_.end());
+  const double median = window_[kWindowFrames / 2];
+  window_.clear();
+  if (median > budget_ && level_ > 0) {
+    --level_;
+    roomyWindows_ = 0;
+    lastMedian_ = median;
+    return true;
+  }
+  roomyWindows_ = median < 0.5 * budget_ ? roomyWindows_ + 1 : 0;
+  if (roomyWindows_ >= kRoomyWindowsToRaise && level_ + 1 < Levels().size()) {
+    ++level_;
+    roomyWindows_ = 0;
+    lastMedian_ = median;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace unearth

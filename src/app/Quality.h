@@ -1,0 +1,41 @@
+// How finely frames are drawn: multisampling and the shadow map, in three steps, chosen by
+// --quality or, with `auto`, adjusted to hold a frame rate: a second of frames slower than
+// the target lowers it a step, three seconds well under it raise it again.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace unearth {
+
+struct QualityLevel {
+  const char* name;
+  int samples;    // multisampling of the frame (0: none)
+  bool shadows;   // the sun's shadow map
+  int shadowMap;  // its texels a side
+};
+
+class Quality {
+ public:
+  static const std::vector<QualityLevel>& Levels();  // low, medium, high
+  // `name` is low, medium, high or auto (auto starts high).
+  explicit Quality(const std::string& name, double targetFps = 60.0);
+
+  const QualityLevel& Current() const { return Levels()[level_]; }
+  bool Auto() const { return auto_; }
+  // One drawn frame's wall time; true when the level changed (auto only).
+  bool Feed(double frameSeconds);
+  // What moved the last change: the median frame time of the second that decided it.
+  double LastMedianSeconds() const { return lastMedian_; }
+
+ private:
+  std::size_t level_ = 2;
+  bool auto_ = false;
+  double budget_;
+  std::vector<double> window_;
+  int roomyWindows_ = 0;
+  double lastMedian_ = 0.0;
+};
+
+}  // namespace unearth
