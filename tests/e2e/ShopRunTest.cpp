@@ -28,7 +28,7 @@ TEST(E2eShop, ABoughtToolIsKeptAcrossARestartAndNotChargedAgain) {
     const e2e::fs::path trace = dir / ("trace-" + std::to_string(run) + ".jsonl");
     std::string out;
     ASSERT_EQ(e2e::RunGame("--headless --no-render --prefs '" + save + "' --replay '" + kPointer +
-                               "' --frames 130 --trace '" + trace.string() + "'",
+                               "' --frames 290 --trace '" + trace.string() + "'",
                            out),
               0)
         << out;

@@ -26,6 +26,7 @@
 #include "play/IngameControllManager.h"
 #include "stages/StageManager.h"
 #include "presentation/SettingManager.h"
+#include "presentation/ShopManager.h"
 #include "presentation/UiManager.h"
 
 using coretest::TestGame;
@@ -49,13 +50,14 @@ const ScreenShape kShapes[] = {
     {"small_phone_360x640", 360, 640, 1.0f}, {"tablet_2048x1536", 2048, 1536, 2.0f},
 };
 
-enum class GameScreen { StartPanel, Play, SettingsOpen, ClearShow, BossPuzzle, BossClear, FadeToBlack, FadeFromBlack };
+enum class GameScreen { StartPanel, Play, SettingsOpen, ShopOpen, ClearShow, BossPuzzle, BossClear, FadeToBlack, FadeFromBlack };
 
 const char* NameOf(GameScreen s) {
   switch (s) {
     case GameScreen::StartPanel: return "start_panel";
     case GameScreen::Play: return "play";
     case GameScreen::SettingsOpen: return "settings_open";
+    case GameScreen::ShopOpen: return "shop_open";
     case GameScreen::ClearShow: return "clear_show";
     case GameScreen::BossPuzzle: return "boss_puzzle";
     case GameScreen::BossClear: return "boss_clear";
@@ -100,6 +102,11 @@ bool Reach(TestGame& g, GameScreen s) {
   if (s == GameScreen::Play) return true;
   if (s == GameScreen::SettingsOpen) {
     unearth::SettingManager::Instance()->EnterSettingUI();
+    g.Frames(20);
+    return true;
+  }
+  if (s == GameScreen::ShopOpen) {
+    unearth::ShopManager::Instance()->EnterShopUI();
     g.Frames(20);
     return true;
   }
@@ -250,7 +257,8 @@ void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.shape.name << " "
 std::vector<LayoutCase> AllCases() {
   std::vector<LayoutCase> out;
   for (const ScreenShape& s : kShapes)
-    for (GameScreen g : {GameScreen::StartPanel, GameScreen::Play, GameScreen::SettingsOpen, GameScreen::ClearShow,
+    for (GameScreen g : {GameScreen::StartPanel, GameScreen::Play, GameScreen::SettingsOpen, GameScreen::ShopOpen,
+                         GameScreen::ClearShow,
                          GameScreen::BossPuzzle, GameScreen::BossClear, GameScreen::FadeToBlack,
                          GameScreen::FadeFromBlack})
       out.push_back({s, g});
@@ -337,6 +345,33 @@ TEST_P(ScreenLayout, OnScreenClearOfEachOtherTextsFitButtonsBigEnough) {
         EXPECT_GE(p->rect.min.y, card->rect.min.y - kSlack) << part;
         EXPECT_LE(p->rect.max.y, card->rect.max.y + kSlack) << part;
       }
+      break;
+    }
+    case GameScreen::ShopOpen: {
+      // Every card, the crystal count and the close button lie on the shop's card; the
+      // cards keep clear of one another and of the count and the button.
+      const Seen* card = find("ShopCanvas/ShopPanel/Card");
+      ASSERT_TRUE(card);
+      std::vector<const Seen*> parts;
+      for (const char* part : {"ShopCanvas/ShopPanel/CloseButton", "ShopCanvas/ShopPanel/Crystals",
+                               "ShopCanvas/ShopPanel/Card/Title"})
+        parts.push_back(find(part));
+      for (std::size_t i = 0; i < unearth::ShopManager::Instance()->tools.size(); ++i)
+        parts.push_back(find("ShopCanvas/ShopPanel/Cards/Card" + std::to_string(i)));
+      for (const Seen* p : parts) {
+        ASSERT_TRUE(p);
+        SCOPED_TRACE(p->path);
+        EXPECT_GE(p->rect.min.x, card->rect.min.x - kSlack);
+        EXPECT_LE(p->rect.max.x, card->rect.max.x + kSlack);
+        EXPECT_GE(p->rect.min.y, card->rect.min.y - kSlack);
+        EXPECT_LE(p->rect.max.y, card->rect.max.y + kSlack);
+      }
+      for (std::size_t i = 0; i < 2; ++i)
+        for (std::size_t j = i + 1; j < parts.size(); ++j)
+          EXPECT_FALSE(Overlap(parts[i]->rect, parts[j]->rect, kSlack)) << parts[i]->path << " " << parts[j]->path;
+      for (std::size_t i = 3; i < parts.size(); ++i)
+        for (std::size_t j = i + 1; j < parts.size(); ++j)
+          EXPECT_FALSE(Overlap(parts[i]->rect, parts[j]->rect, kSlack)) << parts[i]->path << " " << parts[j]->path;
       break;
     }
     case GameScreen::BossPuzzle:
