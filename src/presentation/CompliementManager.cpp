@@ -12,14 +12,14 @@ namespace unearth {
 void CompliementManager::Load(FieldReader& r) {
   TextPopUpTemplate = r.Template("TextPopUpTemplate");
   if (!TextPopUpTemplate->HasRootComponent("UiText"))
-    r.Fail("TextPopUpTemplate", "expected a template whose root object carries a UiText");
+    r.FailTemplate("TextPopUpTemplate", TextPopUpTemplate->File(), "has no UiText on its root object (expected a text popup)");
   r.ComponentRef<Canvas>("thisCanvas", thisCanvas);
   complimentSprites = r.SpriteArray("complimentSprites");
   // A popup draws one picture at random: an empty list has nothing to show.
   if (complimentSprites.empty()) r.Fail("complimentSprites", "expected at least one compliment picture");
   complimentImageTemplate = r.Template("complimentImageTemplate");
   if (!complimentImageTemplate->HasRootComponent("UiImage"))
-    r.Fail("complimentImageTemplate", "expected a template whose root object carries a UiImage");
+    r.FailTemplate("complimentImageTemplate", complimentImageTemplate->File(), "has no UiImage on its root object (expected a picture popup)");
 }
 
 void CompliementManager::OnCreate() {

@@ -9,7 +9,7 @@ namespace unearth {
 void ParticleManager::Load(FieldReader& r) {
   fireWorkTemplate = r.Template("fireWorkTemplate");
   if (!fireWorkTemplate->HasRootComponent("ParticlePlayer"))
-    r.Fail("fireWorkTemplate", "expected a template whose root object carries a ParticlePlayer");
+    r.FailTemplate("fireWorkTemplate", fireWorkTemplate->File(), "has no ParticlePlayer on its root object (expected a firework)");
 }
 
 void ParticleManager::FireWorkParticleOn(Vec3 spawnPoint) { StartSequence(FireWorkParticleCorou(spawnPoint)); }

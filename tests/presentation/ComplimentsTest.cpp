@@ -287,6 +287,7 @@ TEST(ComplimentContent, MissingOrEmptyListsAndWrongTemplatesAreRefusedNamingTheF
     const char* name;
     std::function<void(nlohmann::json&)> edit;
     const char* field;
+    const char* named = "";  // another file the message names (a template that is wrong)
   };
   const std::vector<Case> cases = {
       {"no pictures", [](nlohmann::json& s) { Compliments(s).erase("complimentSprites"); }, "/complimentSprites"},
@@ -296,17 +297,18 @@ TEST(ComplimentContent, MissingOrEmptyListsAndWrongTemplatesAreRefusedNamingTheF
        "/complimentImageTemplate"},
       {"picture popup without an image",
        [](nlohmann::json& s) { Compliments(s)["complimentImageTemplate"] = "ui/compliment-text.json"; },
-       "/complimentImageTemplate"},
+       "/complimentImageTemplate", "the template 'ui/compliment-text.json' has no UiImage"},
       {"no text popup", [](nlohmann::json& s) { Compliments(s).erase("TextPopUpTemplate"); }, "/TextPopUpTemplate"},
       {"text popup without a text",
        [](nlohmann::json& s) { Compliments(s)["TextPopUpTemplate"] = "ui/compliment-picture.json"; },
-       "/TextPopUpTemplate"},
+       "/TextPopUpTemplate", "the template 'ui/compliment-picture.json' has no UiText"},
       {"no canvas", [](nlohmann::json& s) { Compliments(s).erase("thisCanvas"); }, "/thisCanvas"},
       {"empty texts", [](nlohmann::json& s) { ComplimentOption(s)["complimentMent"] = nlohmann::json::array(); },
        "/complimentOption/complimentMent"},
       {"no firework", [](nlohmann::json& s) { Particles(s).erase("fireWorkTemplate"); }, "/fireWorkTemplate"},
       {"firework without particles",
-       [](nlohmann::json& s) { Particles(s)["fireWorkTemplate"] = "ui/compliment-text.json"; }, "/fireWorkTemplate"},
+       [](nlohmann::json& s) { Particles(s)["fireWorkTemplate"] = "ui/compliment-text.json"; }, "/fireWorkTemplate",
+       "the template 'ui/compliment-text.json' has no ParticlePlayer"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -314,5 +316,6 @@ TEST(ComplimentContent, MissingOrEmptyListsAndWrongTemplatesAreRefusedNamingTheF
     ASSERT_TRUE(error);
     EXPECT_EQ(error->File(), "scene.json");
     EXPECT_TRUE(EndsWith(error->JsonPath(), c.field)) << error->what();
+    EXPECT_NE(std::string(error->what()).find(c.named), std::string::npos) << error->what();
   }
 }

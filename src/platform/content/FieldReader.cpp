@@ -342,8 +342,63 @@ SceneObject* FieldReader::ResolveObject(const std::string& path, const std::stri
       if (top->Name() == steps[0])
         if (SceneObject* o = Walk(top, steps, 1)) return o;
   }
+  // Say what is there instead: the deepest object the path reaches and its children, with
+  // the files that made them, so a renamed or missing object points at its own file.
+  SceneObject* deepest = nullptr;
+  std::size_t reached = 0;
+  auto follow = [&](SceneObject* from, std::size_t first) {
+    SceneObject* at = from;
+    std::size_t i = first;
+    for (; i < steps.size(); ++i) {
+      SceneObject* next = nullptr;
+      for (SceneObject* c : at->Children())
+        if (!c->IsDestroyed() && c->Name() == steps[i]) next = c;
+      if (!next) break;
+      at = next;
+    }
+    if (!deepest || i > reached) {
+      deepest = at;
+      reached = i;
+    }
+  };
+  if (treeRoot_) {
+    follow(treeRoot_, 0);
+    if (steps[0] == treeRoot_->Name() || steps[0] == treeRootName_) follow(treeRoot_, 1);
+  }
+  if (scenePaths_ && self_) {
+    for (SceneObject* top : self_->GetScene().Roots())
+      if (top->Name() == steps[0]) follow(top, 1);
+  }
+  std::string there;
+  if (deepest) {
+    there = "; '" + deepest->Name() + "'" + MadeBy(deepest) + " holds ";
+    std::size_t shown = 0;
+    for (SceneObject* c : deepest->Children()) {
+      if (c->IsDestroyed()) continue;
+      if (shown == 12) {
+        there += ", ...";
+        break;
+      }
+      there += (shown++ ? ", '" : "'") + c->Name() + "'" + MadeBy(c);
+    }
+    if (!shown) there += "no objects";
+  }
   Fail(key, "no object at path '" + path + "'" +
-                (treeRoot_ ? " (paths start below '" + treeRoot_->Name() + "'; '.' is this object)" : std::string()));
+                (treeRoot_ ? " (paths start below '" + treeRoot_->Name() + "'; '.' is this object" + there + ")"
+                           : std::string()));
+}
+
+std::string FieldReader::MadeBy(const SceneObject* o) const {
+  if (!nestedFiles_) return "";
+  for (const SceneObject* at = o; at; at = at->Parent()) {
+    const auto it = nestedFiles_->find(at);
+    if (it != nestedFiles_->end()) return " (made by '" + *it->second + "')";
+  }
+  return "";
+}
+
+void FieldReader::FailTemplate(const std::string& key, const std::string& templateFile, const std::string& what) const {
+  Fail(key, "the template '" + templateFile + "' " + what);
 }
 
 void FieldReader::ObjectRef(const std::string& key, Ref<SceneObject>& out, bool required) {

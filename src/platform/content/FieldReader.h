@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -97,6 +98,15 @@ class FieldReader {
   SceneObject* TreeRoot() const { return treeRoot_; }
   // Scene files may name top-level objects of the whole scene in references.
   void AllowScenePaths(bool allow) { scenePaths_ = allow; }
+  // The roots of nested templates in the tree being built and the files they came from,
+  // so an error about a referenced object can name the file that made it.
+  using NestedFiles = std::unordered_map<const SceneObject*, const std::string*>;
+  void SetNestedFiles(const NestedFiles* files) { nestedFiles_ = files; }
+  // " (made by 'ui/x.json')" for an object inside a nested template, else "".
+  std::string MadeBy(const SceneObject* o) const;
+  // A referenced template that is not what this field needs: the error names this field
+  // and the template's file, either of which may be the one to mend.
+  [[noreturn]] void FailTemplate(const std::string& key, const std::string& templateFile, const std::string& what) const;
   // Throws ContentError for the first key of this record, or of any record reached by
   // Sub/SubArray, that no read asked for; keys starting with '_' are comments.
   // `ignore` names keys of this record the caller handles itself ("type").
@@ -118,6 +128,7 @@ class FieldReader {
   std::string treeRootName_;  // as built: a nested template's root may be renamed later
   std::vector<Fixup>* fixups_;
   bool scenePaths_ = false;
+  const NestedFiles* nestedFiles_ = nullptr;
   // Shared by a reader, its copies and its Sub readers.
   struct Usage {
     std::set<std::string> asked;  // JSON paths of keys asked for
@@ -150,7 +161,7 @@ void FieldReader::ComponentRef(const std::string& key, Ref<T>& out, bool require
   fixups_->push_back([self, key, p, &out]() {
     SceneObject* o = self.ResolveObject(p, key);
     T* c = ComponentOn<T>(o);
-    if (!c) self.Fail(key, "object '" + p + "' has no " + detail::ReadableTypeName(typeid(T)));
+    if (!c) self.Fail(key, "object '" + p + "'" + self.MadeBy(o) + " has no " + detail::ReadableTypeName(typeid(T)));
     out = Ref<T>(c);
   });
 }
@@ -167,8 +178,9 @@ void FieldReader::ComponentRefArray(const std::string& key, std::vector<Ref<T>>&
     FieldReader self = *this;
     std::string k = key + "/" + std::to_string(i);
     fixups_->push_back([self, k, p, &out, i]() {
-      T* c = ComponentOn<T>(self.ResolveObject(p, k));
-      if (!c) self.Fail(k, "object '" + p + "' has no " + detail::ReadableTypeName(typeid(T)));
+      SceneObject* o = self.ResolveObject(p, k);
+      T* c = ComponentOn<T>(o);
+      if (!c) self.Fail(k, "object '" + p + "'" + self.MadeBy(o) + " has no " + detail::ReadableTypeName(typeid(T)));
       out[i] = Ref<T>(c);
     });
   }

@@ -220,6 +220,7 @@ struct ObjectTemplate::BuildContext {
   Content& content;
   std::vector<FieldReader::Fixup> fixups;
   std::vector<SceneObject*> made;
+  FieldReader::NestedFiles nestedFiles;
 };
 
 SceneObject* ObjectTemplate::Build(BuildContext& ctx, const Node& node, const std::string& file,
@@ -232,7 +233,9 @@ SceneObject* ObjectTemplate::Build(BuildContext& ctx, const Node& node, const st
     merged.name = node.name;
     if (over) merged.Overlay(*over);
     const ObjectTemplate& t = *node.nested;
-    return Build(ctx, *t.root_, t.file_, parent, nullptr, false, &merged);
+    SceneObject* made = Build(ctx, *t.root_, t.file_, parent, nullptr, false, &merged);
+    ctx.nestedFiles.emplace(made, &t.file_);
+    return made;
   }
 
   // Everything is in place before the first component arrives, so no component hears
@@ -255,6 +258,7 @@ SceneObject* ObjectTemplate::Build(BuildContext& ctx, const Node& node, const st
     if (!factory) throw ContentError(file, e.path + "/type", "unknown component type '" + e.type + "'");
     FieldReader r(ctx.content, *e.json, file, e.path, obj, treeRoot, &ctx.fixups);
     r.AllowScenePaths(scenePaths);
+    r.SetNestedFiles(&ctx.nestedFiles);
     r.TrackFields(!e.fieldsChecked);
     try {
       (*factory)(*obj, r);

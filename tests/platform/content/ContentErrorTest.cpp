@@ -59,6 +59,11 @@ const ErrorCase kCases[] = {
      "no object at path 'Nope/Hand'"},
     {"errors/wrong_component_ref.json", Step::Instantiate, "errors/wrong_component_ref.json",
      "/components/0/peer", "object 'Plain' has no Probe"},
+    // an object made by a nested template: the message names the file that made it
+    {"errors/nested_without_probe.json", Step::Instantiate, "errors/nested_without_probe.json", "/components/0/peer",
+     "object 'Plain' (made by 'errors/plain_child.json') has no Probe"},
+    {"errors/nested_renamed.json", Step::Instantiate, "errors/nested_renamed.json", "/components/0/target",
+     "'Holder' holds 'Renamed' (made by 'errors/plain_child.json')"},
     {"errors/bad_mesh.json", Step::Instantiate, "errors/bad_mesh.json", "/components/0/mesh",
      "unknown built-in mesh 'builtin:sphere'"},
     {"errors/glossy.material.json", Step::Material, "errors/glossy.material.json", "/shading",
