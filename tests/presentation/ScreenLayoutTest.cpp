@@ -15,6 +15,7 @@
 #include "core/CoreTestGame.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiFontLibrary.h"
 #include "platform/ui/UiImage.h"
@@ -25,6 +26,7 @@
 #include "play/DigToolManager.h"
 #include "play/IngameControllManager.h"
 #include "stages/StageManager.h"
+#include "presentation/ResolutionManager.h"
 #include "presentation/SettingManager.h"
 #include "presentation/ShopManager.h"
 #include "presentation/UiManager.h"
@@ -173,6 +175,7 @@ const char* const kKeepClear[] = {
     "MainCanvas/StageStrip/BossAlarm",
     "MainCanvas/CrystalCounter",
     "MainCanvas/SettingsButton",
+    "MainCanvas/ShopButton",
     "MainCanvas/Slider",
     "MainCanvas/NextStageButton",
     "MainCanvas/BossClearPanel",
@@ -276,6 +279,17 @@ TEST_P(ScreenLayout, OnScreenClearOfEachOtherTextsFitButtonsBigEnough) {
   ASSERT_TRUE(Reach(g, c.screen)) << "never reached " << NameOf(c.screen);
   platform::SetUiFontDirectory((coretest::Generated() / "fonts").string());
   platform::UiFontLibrary fonts;
+
+  // Every screen canvas is fitted as the overlay is, shown or not (a panel opened later
+  // must fit too).
+  const platform::CanvasScaler* main = unearth::ResolutionManager::Instance()->canvasScaler.get();
+  ASSERT_TRUE(main);
+  for (const auto& obj : g.Scene().Objects()) {
+    const auto* scaler = obj->IsDestroyed() ? nullptr : obj->GetComponent<platform::CanvasScaler>();
+    if (scaler) {
+      EXPECT_EQ(scaler->MatchWidthOrHeight(), main->MatchWidthOrHeight()) << obj->Name() << " is not fitted";
+    }
+  }
 
   const std::vector<Seen> seen = Visible(g.Scene());
   ASSERT_FALSE(seen.empty());
