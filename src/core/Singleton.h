@@ -1,6 +1,6 @@
 // Base of every manager class: a component with the static Instance accessor, which
-// finds the one instance in the current scene on first use and keeps it until it is
-// destroyed.
+// finds the one instance in the current scene on first use and keeps it, in that scene's
+// own state, until it is destroyed.
 #pragma once
 
 #include <cstdio>
@@ -16,20 +16,21 @@ class Singleton : public Component {
   // logs every call that finds none. Never creates an instance.
   static T* Instance() {
     Scene* scene = Scene::Current();
-    if (!stored_ && scene) stored_ = Ref<T>(scene->template FindFirstActive<T>());
-    if (!stored_) {
-      if (scene)
-        scene->App().Log(LogLevel::Warning, "싱글톤 예외발생");
-      else
-        std::fputs("[warning] 싱글톤 예외발생\n", stderr);
+    if (!scene) {
+      std::fputs("[warning] 싱글톤 예외발생\n", stderr);
+      return nullptr;
     }
-    return stored_.get();
+    Ref<T>& stored = scene->template State<Stored>().instance;
+    if (!stored) stored = Ref<T>(scene->template FindFirstActive<T>());
+    if (!stored) scene->App().Log(LogLevel::Warning, "싱글톤 예외발생");
+    return stored.get();
   }
 
   // A scene that is torn down as a whole frees its components without clearing their
   // references, so the stored one is dropped here. Managers that override this call it.
   void OnDestroyed() override {
-    if (stored_.get() == static_cast<T*>(this)) stored_.reset();
+    if (Stored* s = this->GetScene().template FindState<Stored>())
+      if (s->instance.get() == static_cast<T*>(this)) s->instance.reset();
   }
 
  protected:
@@ -37,7 +38,9 @@ class Singleton : public Component {
   ~Singleton() override = default;
 
  private:
-  static inline Ref<T> stored_;
+  struct Stored {
+    Ref<T> instance;
+  };
 };
 
 }  // namespace unearth

@@ -15,6 +15,11 @@ Scene::Scene(AppServices* app)
   current_ = this;
 }
 
+std::size_t Scene::NextStateSlot() {
+  static std::size_t next = 0;
+  return next++;
+}
+
 Scene::~Scene() {
   if (current_ == this) current_ = nullptr;
   // Sequences first: their frames may hold references into the scene.

@@ -92,6 +92,14 @@ class Scene {
   Input& GetInput() { return input_; }
   void Seed(std::uint64_t seed) { rng_.Seed(seed); }
 
+  // State of one kind kept per scene for parts the scene does not know of (a component
+  // kind's list, the UI's canvases, a manager's cached instance): made on first use and
+  // destroyed with the scene, after its objects. FindState does not make it.
+  template <class T>
+  T& State();
+  template <class T>
+  T* FindState() const;
+
  private:
   friend class SceneObject;
   void RegisterComponent(Component* c, bool tick, bool late, bool first);
@@ -99,6 +107,23 @@ class Scene {
   void DestroyComponentNow(Component* c);
   void FreeDestroyed();
   void CompactLists();
+
+  struct StateHolder {
+    virtual ~StateHolder() = default;
+  };
+  template <class T>
+  struct StateOf final : StateHolder {
+    T value{};
+  };
+  // Each kind's index into states_, handed out on its first use in any scene.
+  static std::size_t NextStateSlot();
+  template <class T>
+  static std::size_t StateSlot() {
+    static const std::size_t slot = NextStateSlot();
+    return slot;
+  }
+  // Declared before the objects so it outlives them: their destructors leave its lists.
+  std::vector<std::unique_ptr<StateHolder>> states_;
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<SceneObject*> pendingFree_;
@@ -135,6 +160,21 @@ T* Scene::FindFirstActive() const {
     if (!o->IsDestroyed() && o->ActiveInHierarchy())
       if (auto* c = o->template GetComponent<T>()) return c;
   return nullptr;
+}
+
+template <class T>
+T& Scene::State() {
+  const std::size_t slot = StateSlot<T>();
+  if (slot >= states_.size()) states_.resize(slot + 1);
+  if (!states_[slot]) states_[slot] = std::make_unique<StateOf<T>>();
+  return static_cast<StateOf<T>*>(states_[slot].get())->value;
+}
+
+template <class T>
+T* Scene::FindState() const {
+  const std::size_t slot = StateSlot<T>();
+  if (slot >= states_.size() || !states_[slot]) return nullptr;
+  return &static_cast<StateOf<T>*>(states_[slot].get())->value;
 }
 
 template <class T>

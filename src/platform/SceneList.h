@@ -2,15 +2,15 @@
 // frame (the renderer's mesh renderers, lights, particle players). A component holds one
 // SceneList member: it joins on creation and leaves when destroyed. Leaving swaps the
 // last entry into the gap, so tearing down a stage of thousands of cubes stays cheap.
+// The lists are the scene's own state (Scene::State), so they die with it.
 #pragma once
 
 #include <cstddef>
-#include <unordered_map>
 #include <vector>
 
-namespace platform {
+#include "platform/Scene.h"
 
-class Scene;
+namespace platform {
 
 template <class T>
 class SceneList {
@@ -20,36 +20,31 @@ class SceneList {
   SceneList& operator=(const SceneList&) = delete;
   ~SceneList() { Leave(); }
 
-  void Join(const Scene& scene, T* item) {
-    if (scene_) return;
-    scene_ = &scene;
-    Lists& lists = AllLists()[scene_];
-    index_ = lists.items.size();
-    lists.items.push_back(item);
-    lists.members.push_back(this);
+  void Join(Scene& scene, T* item) {
+    if (lists_) return;
+    lists_ = &scene.State<Lists>();
+    index_ = lists_->items.size();
+    lists_->items.push_back(item);
+    lists_->members.push_back(this);
   }
 
   void Leave() {
-    if (!scene_) return;
-    auto it = AllLists().find(scene_);
-    if (it != AllLists().end()) {
-      Lists& lists = it->second;
-      lists.items[index_] = lists.items.back();
-      lists.members[index_] = lists.members.back();
-      lists.members[index_]->index_ = index_;
-      lists.items.pop_back();
-      lists.members.pop_back();
-      if (lists.items.empty()) AllLists().erase(it);
-    }
-    scene_ = nullptr;
+    if (!lists_) return;
+    Lists& lists = *lists_;
+    lists.items[index_] = lists.items.back();
+    lists.members[index_] = lists.members.back();
+    lists.members[index_]->index_ = index_;
+    lists.items.pop_back();
+    lists.members.pop_back();
+    lists_ = nullptr;
   }
 
-  bool Joined() const { return scene_ != nullptr; }
+  bool Joined() const { return lists_ != nullptr; }
 
   static const std::vector<T*>& In(const Scene& scene) {
     static const std::vector<T*> none;
-    auto it = AllLists().find(&scene);
-    return it == AllLists().end() ? none : it->second.items;
+    const Lists* lists = scene.FindState<Lists>();
+    return lists ? lists->items : none;
   }
 
  private:
@@ -57,12 +52,8 @@ class SceneList {
     std::vector<T*> items;
     std::vector<SceneList*> members;  // in step with items
   };
-  static std::unordered_map<const Scene*, Lists>& AllLists() {
-    static std::unordered_map<const Scene*, Lists> lists;
-    return lists;
-  }
 
-  const Scene* scene_ = nullptr;
+  Lists* lists_ = nullptr;  // the joined scene's
   std::size_t index_ = 0;
 };
 

@@ -89,8 +89,18 @@ void MyPhysics::operator delete(void* p, [[maybe_unused]] std::size_t size) {
 void MyPhysics::Load(FieldReader&) {}
 
 void MyPhysics::OnDestroyed() {
-  ++goneCount_;
+  ++GetScene().State<Counts>().gone;
   LeaveBlock();
+}
+
+std::uint64_t MyPhysics::GoneCount(const Scene& scene) {
+  const Counts* c = scene.FindState<Counts>();
+  return c ? c->gone : 0;
+}
+
+std::uint64_t MyPhysics::RecastCount(const Scene& scene) {
+  const Counts* c = scene.FindState<Counts>();
+  return c ? c->recast : 0;
 }
 
 void MyPhysics::SetEnclosed(bool enclosed) {
@@ -124,7 +134,7 @@ SixFaceObj MyPhysics::GetSixFaceObj(SceneObject* targetObj, float distance) {
 }
 
 void MyPhysics::GetInfoThisCubeSoil() {
-  ++recastCount_;
+  ++GetScene().State<Counts>().recast;
   sixFaceObj = GetSixFaceObj(&Object(), kNeighbourDistance);
   if (sixFaceObj.downObj && sixFaceObj.downObj->Layer() == Layers::PLANE_LAYER) sixFaceObj.downObj.reset();
   // The support check reads every filled slot as a soil cube. A ray that meets

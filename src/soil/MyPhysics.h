@@ -44,10 +44,10 @@ class MyPhysics : public Component {
     if (!active) LeaveBlock();
   }
 
-  // Counts, over every scene, of records gone and of rays recast: the support check keeps
+  // Counts, in one scene, of records gone and of rays recast: the support check keeps
   // plain pointers and flat neighbour arrays of a block and trusts them until one moves.
-  static std::uint64_t GoneCount() { return goneCount_; }
-  static std::uint64_t RecastCount() { return recastCount_; }
+  static std::uint64_t GoneCount(const Scene& scene);
+  static std::uint64_t RecastCount(const Scene& scene);
 
   // Records live side by side in pooled blocks rather than among each cube's other parts,
   // so a support check that reads every one of them streams through memory.
@@ -56,8 +56,9 @@ class MyPhysics : public Component {
 
  private:
   bool enclosed_ = false;  // as last told to the renderer: leaving skips neighbours already shown
-  static inline std::uint64_t goneCount_ = 0;
-  static inline std::uint64_t recastCount_ = 0;
+  struct Counts {
+    std::uint64_t gone = 0, recast = 0;
+  };
 
   // Marks the cube's renderer as covered or not (a cube whose six faces all touch soil
   // cubes cannot be seen, so it is not drawn).

@@ -144,19 +144,19 @@ void SoilsManager::BuildGraph() {
   written_.assign(rec_.size(), 0);
   pos_.assign(rec_.size(), -1);
   writtenCount_ = 0;  // node numbers changed: connectSoils is written afresh
-  goneSeen_ = MyPhysics::GoneCount();
-  recastSeen_ = MyPhysics::RecastCount();
+  goneSeen_ = MyPhysics::GoneCount(GetScene());
+  recastSeen_ = MyPhysics::RecastCount(GetScene());
 }
 
 void SoilsManager::SoilsCategorize() {
   // Lists changed by hand, or rays cast again since the block was registered: the flat
   // arrays no longer describe it.
   if (live_.size() != allSoils.size() || foundation_.size() != foundationSoils.size() ||
-      recastSeen_ != MyPhysics::RecastCount())
+      recastSeen_ != MyPhysics::RecastCount(GetScene()))
     BuildGraph();
   // Once any record has gone, the plain pointers are checked through their references.
-  const bool anyGone = goneSeen_ != MyPhysics::GoneCount();
-  goneSeen_ = MyPhysics::GoneCount();
+  const bool anyGone = goneSeen_ != MyPhysics::GoneCount(GetScene());
+  goneSeen_ = MyPhysics::GoneCount(GetScene());
 
   std::uint8_t* state = state_.data();
   MyPhysics** rec = rec_.data();
@@ -285,7 +285,7 @@ void SoilsManager::SoilsCategorize() {
     const bool connected = (st & kConnected) != 0;
     if (connected != ((st & kWritten) != 0)) {
       // A fall or a parking that took a record with it (none does today) is caught here.
-      MyPhysics* p = goneSeen_ == MyPhysics::GoneCount() ? rec_[static_cast<std::size_t>(v)]
+      MyPhysics* p = goneSeen_ == MyPhysics::GoneCount(GetScene()) ? rec_[static_cast<std::size_t>(v)]
                                                          : refs_[static_cast<std::size_t>(v)].get();
       if (!p) continue;
       p->connectFoundation = connected;

@@ -2,6 +2,10 @@
 
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiRegistry.h"
 
 using namespace platform;
 
@@ -256,4 +260,39 @@ TEST(ComponentTest, DestroyedComponentStopsTickingAndIsFreed) {
   EXPECT_EQ(o->GetComponent<Counter>(), nullptr);
   scene.RunFrame(kDt);
   EXPECT_TRUE(o->Components().empty());
+}
+
+// What is kept per scene (its lists of renderers and lights, its UI canvases, any part's
+// own state) is that scene's: another scene alive beside it, or made after it, starts
+// with none of it.
+TEST(SceneTest, PerSceneStateBelongsToItsSceneAlone) {
+  struct Tally {
+    int n = 0;
+  };
+  auto a = std::make_unique<Scene>();
+  auto b = std::make_unique<Scene>();
+  EXPECT_EQ(a->FindState<Tally>(), nullptr);
+  a->State<Tally>().n = 3;
+  EXPECT_EQ(a->FindState<Tally>()->n, 3);
+  EXPECT_EQ(b->FindState<Tally>(), nullptr);
+
+  MeshRenderer* inA = a->CreateObject("cube")->AddComponent<MeshRenderer>();
+  Light* lightInB = b->CreateObject("sun")->AddComponent<Light>();
+  Canvas* canvasInA = a->CreateObject("canvas")->AddComponent<Canvas>();
+  EXPECT_EQ(MeshRenderer::AllIn(*a), std::vector<MeshRenderer*>{inA});
+  EXPECT_TRUE(MeshRenderer::AllIn(*b).empty());
+  EXPECT_EQ(Light::AllIn(*b), std::vector<Light*>{lightInB});
+  EXPECT_TRUE(Light::AllIn(*a).empty());
+  ASSERT_NE(UiRegistry::Find(*a), nullptr);
+  EXPECT_EQ(UiRegistry::Find(*a)->AllCanvases(), std::vector<Canvas*>{canvasInA});
+  EXPECT_EQ(UiRegistry::Find(*b), nullptr);
+
+  b.reset();
+  EXPECT_EQ(MeshRenderer::AllIn(*a), std::vector<MeshRenderer*>{inA});
+  auto c = std::make_unique<Scene>();
+  EXPECT_TRUE(Light::AllIn(*c).empty());
+  EXPECT_EQ(c->FindState<Tally>(), nullptr);
+  a->Destroy(&inA->Object());
+  a->RunFrame(kDt);
+  EXPECT_TRUE(MeshRenderer::AllIn(*a).empty());
 }

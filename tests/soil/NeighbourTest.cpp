@@ -88,3 +88,31 @@ TEST(Neighbours, SlotsKeepTheirCubesWhenTheBlockTurns) {
 }
 
 }  // namespace
+
+// Two blocks in two scenes at once: a cube destroyed in one is news to that scene's soil
+// manager only, and each scene's managers are found in that scene.
+TEST(Neighbours, AnotherScenesDestroyedCubeLeavesThisScenesCountsAndManagersAlone) {
+  soiltest::SoilBlock a;
+  a.Box(0, 0, 0, 1, 1, 1);
+  soiltest::SoilBlock b;  // made last: the current scene
+  b.Box(0, 0, 0, 1, 1, 1);
+  const std::uint64_t goneInA = unearth::MyPhysics::GoneCount(a.Scene());
+  const std::uint64_t goneInB = unearth::MyPhysics::GoneCount(b.Scene());
+  b.Scene().Destroy(b.Obj(0, 1, 0));
+  EXPECT_EQ(unearth::MyPhysics::GoneCount(b.Scene()), goneInB + 1);
+  EXPECT_EQ(unearth::MyPhysics::GoneCount(a.Scene()), goneInA);
+  const std::uint64_t recastInA = unearth::MyPhysics::RecastCount(a.Scene());
+  const std::uint64_t recastInB = unearth::MyPhysics::RecastCount(b.Scene());
+  a.CastRays();
+  EXPECT_EQ(unearth::MyPhysics::RecastCount(a.Scene()), recastInA + 8);
+  EXPECT_EQ(unearth::MyPhysics::RecastCount(b.Scene()), recastInB);
+
+  EXPECT_EQ(unearth::TrashBox::Instance(), b.trash);
+  platform::Scene::SetCurrent(&a.Scene());
+  EXPECT_EQ(unearth::TrashBox::Instance(), a.trash);
+  platform::Scene::SetCurrent(&b.Scene());
+  EXPECT_EQ(unearth::TrashBox::Instance(), b.trash);
+  b.scene_.reset();
+  platform::Scene::SetCurrent(&a.Scene());
+  EXPECT_EQ(unearth::TrashBox::Instance(), a.trash);
+}

@@ -1,7 +1,6 @@
 #include "platform/ui/UiRegistry.h"
 
 #include <algorithm>
-#include <map>
 
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
@@ -10,22 +9,9 @@
 
 namespace platform {
 
-namespace {
-// Keyed by scene; an entry goes when its scene's last canvas does, so a later scene at
-// the same address starts clean.
-std::map<const Scene*, UiRegistry>& Registries() {
-  static std::map<const Scene*, UiRegistry> map;
-  return map;
-}
-}  // namespace
+UiRegistry& UiRegistry::Of(Scene& scene) { return scene.State<UiRegistry>(); }
 
-UiRegistry& UiRegistry::Of(const Scene& scene) { return Registries()[&scene]; }
-
-UiRegistry* UiRegistry::Find(const Scene& scene) {
-  auto& map = Registries();
-  auto it = map.find(&scene);
-  return it == map.end() ? nullptr : &it->second;
-}
+UiRegistry* UiRegistry::Find(const Scene& scene) { return scene.FindState<UiRegistry>(); }
 
 void UiRegistry::Add(Canvas* c) {
   auto& list = Of(c->GetScene()).canvases_;
@@ -33,12 +19,10 @@ void UiRegistry::Add(Canvas* c) {
 }
 
 void UiRegistry::Remove(Canvas* c) {
-  auto& map = Registries();
-  auto it = map.find(&c->GetScene());
-  if (it == map.end()) return;
-  auto& list = it->second.canvases_;
+  UiRegistry* reg = Find(c->GetScene());
+  if (!reg) return;
+  auto& list = reg->canvases_;
   list.erase(std::remove(list.begin(), list.end(), c), list.end());
-  if (list.empty()) map.erase(it);
 }
 
 std::vector<Canvas*> UiRegistry::CanvasesInDrawOrder(bool screenSpace) const {

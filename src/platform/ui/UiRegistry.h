@@ -1,5 +1,6 @@
 // Per-scene UI bookkeeping: the live canvases (so drawing and input never scan every
-// scene object) and the button holding the current press.
+// scene object) and the button holding the current press. Kept as the scene's own
+// state (Scene::State), so it dies with the scene.
 #pragma once
 
 #include <vector>
@@ -15,7 +16,7 @@ class UiButton;
 class UiRegistry {
  public:
   // The scene's registry, made on first use; Find does not make one.
-  static UiRegistry& Of(const Scene& scene);
+  static UiRegistry& Of(Scene& scene);
   static UiRegistry* Find(const Scene& scene);
   static void Add(Canvas* c);
   static void Remove(Canvas* c);
