@@ -160,7 +160,7 @@ int WrongRays(const Block& b, const std::vector<SceneObject*>& found, int& hits)
 }
 
 int BareRays(Block& b) {
-  btCollisionWorld& world = *b.Physics().GetImpl().world;
+  btCollisionWorld& world = *platform::ImplOf(b.Physics()).world;
   int hits = 0;
   for (int x = 0; x < kSide; ++x)
     for (int y = 0; y < kSide; ++y)

@@ -63,7 +63,7 @@ double SecondsSince(std::chrono::steady_clock::time_point t0) {
 const auto& kDirs = bench::kFaceDirections;
 
 int BareRays(Block& b) {
-  btCollisionWorld& world = *b.scene->Physics().GetImpl().world;
+  btCollisionWorld& world = *platform::ImplOf(b.scene->Physics()).world;
   int hits = 0;
   for (unearth::MyPhysics* p : b.cubes) {
     hits += bench::BareNeighbourRays(world, p->Object().Position());

@@ -100,7 +100,7 @@ SpawnRun RunSpawn(const fs::path& root, ComponentRegistry& registry) {
 
   SceneObject* soil = stages->nowInsted_SoilParent.get();
   run.cubes = soil ? soil->ChildCount() : 0;
-  btCollisionWorld& world = *scene->Physics().GetImpl().world;
+  btCollisionWorld& world = *platform::ImplOf(scene->Physics()).world;
   int hits = 0;
   t0 = std::chrono::steady_clock::now();
   for (std::size_t i = 0; i < run.cubes; ++i)

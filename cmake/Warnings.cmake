@@ -1,6 +1,7 @@
 # Warnings as errors on our own code only (not on system headers).
 function(unearth_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
+    -Wshadow -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual
     -Wno-missing-field-initializers)
   # The fuzz build is another compiler's look at the same code: its warnings inform, not stop.
   if(UNEARTH_FUZZ)

@@ -17,6 +17,8 @@
 
 namespace unearth {
 
+using platform::RaycastHit;
+
 void IngameControllManager::BossTick(StageManager& stages, const Input& input) {
   if (bossClearCount >= static_cast<std::int32_t>(stages.nowSpawnedBossPuzzleObjects.size())) BossClearShow(stages);
   if (isPerformancing) return;

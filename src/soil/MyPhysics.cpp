@@ -9,6 +9,9 @@
 
 namespace unearth {
 
+using platform::kAllLayers;
+using platform::LayerMask;
+
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)

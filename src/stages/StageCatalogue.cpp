@@ -20,6 +20,9 @@
 
 namespace unearth {
 
+using platform::kAllLayers;
+using platform::LayerMask;
+
 namespace {
 
 constexpr std::size_t kDigStages = 4;      // small stages 0 to 3

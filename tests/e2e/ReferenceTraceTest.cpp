@@ -180,8 +180,8 @@ TEST_P(E2eReference, TraceMatchesTheCommittedReference) {
 
 // The prefix starts with E2e so the sanitizer pass, which skips the end-to-end runs, skips these too.
 INSTANTIATE_TEST_SUITE_P(E2eRuns, E2eReference, ::testing::ValuesIn(Scenarios()),
-                         [](const ::testing::TestParamInfo<Scenario>& info) {
-                           std::string n = info.param.name;
+                         [](const ::testing::TestParamInfo<Scenario>& row) {
+                           std::string n = row.param.name;
                            for (char& c : n)
                              if (c == '-') c = '_';
                            return n;

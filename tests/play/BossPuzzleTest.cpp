@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LaterPiece,
                          ::testing::Values(LaterDrop{"own_slot", 1, true}, LaterDrop{"other_slot", 3, false},
                                            LaterDrop{"placed_slot", 0, false},
                                            LaterDrop{"bare_ground", -1, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(BossPuzzle, CoveringItsSlotWithNothingUnderThePointerIsRejected) {
   TestGame g({}, BossContent());

@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AimDrag,
                                            DragCase{"far_right", {400.0f, 0.0f}, false},
                                            DragCase{"far_down", {0.0f, -900.0f}, false},
                                            DragCase{"up", {0.0f, 300.0f}, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(DigController, ExactMarginIsRefusedAndTheSameAnchorFollowsBack) {
   TestGame g;
@@ -349,7 +349,7 @@ TEST_P(ClearWithNothingNeeded, PassesAtOnceAndFeedsTheSliderAFiniteOne) {
 INSTANTIATE_TEST_SUITE_P(Table, ClearWithNothingNeeded,
                          ::testing::Values(NanCase{"no_must_dig", 0.8, true}, NanCase{"zabi_zero", 0.0, false},
                                            NanCase{"both", 0.0, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(DigController, PressThatStartsOnAButtonDoesNotDig) {
   TestGame g;

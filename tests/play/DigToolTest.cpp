@@ -83,4 +83,4 @@ INSTANTIATE_TEST_SUITE_P(Table, DigToolNoDirection,
                          ::testing::Values(NoDirectionCase{"zero", {0.0f, 0.0f, 0.0f}},
                                            NoDirectionCase{"only_depth", {0.0f, 0.0f, 2.0f}},
                                            NoDirectionCase{"vertical", {0.0f, 3.0f, 1.0f}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "/percentStarOnImage", "missing"},
         RefusedCase{"no_counter", [](nlohmann::json& s) { coretest::ComponentJson(s, "EffectManager", "EffectManager").erase("crystalTargetImage"); },
                     "/crystalTargetImage", "missing"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PlayScreenContent, RealSceneHasAPresetForEveryStateAndFourMarks) {
   TestGame g;

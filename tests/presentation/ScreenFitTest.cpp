@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ScreenFit,
                                            FitCase{"landscape_window", 720, 1280, 1280, 720, 1.0f},
                                            FitCase{"unset_width_is_16_9_on_tablet", 0, 1920, 1536, 2048, 1.0f},
                                            FitCase{"unset_height_is_16_9_on_tall", 1080, 0, 1080, 2340, 0.0f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ScreenFit, FollowsAResizedWindow) {
   TestGame g;

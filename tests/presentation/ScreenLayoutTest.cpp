@@ -435,8 +435,8 @@ TEST_P(ScreenLayout, OnScreenClearOfEachOtherTextsFitButtonsBigEnough) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ScreenLayout, ::testing::ValuesIn(AllCases()), [](const auto& info) {
-  return std::string(info.param.shape.name) + "_" + NameOf(info.param.screen);
+INSTANTIATE_TEST_SUITE_P(Table, ScreenLayout, ::testing::ValuesIn(AllCases()), [](const auto& row) {
+  return std::string(row.param.shape.name) + "_" + NameOf(row.param.screen);
 });
 
 }  // namespace

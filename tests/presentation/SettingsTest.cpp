@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Table, VibrationSetting,
                                            StoredCase{"off", {{"VibrationEnable", 0}}, false, 1},
                                            StoredCase{"two_is_off", {{"VibrationEnable", 2}}, false, 1},
                                            StoredCase{"negative_is_off", {{"VibrationEnable", -1}}, false, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(VibrationSetting, OffSurvivesARestartAndStopsVibrate) {
   int stored = -1;

@@ -213,7 +213,7 @@ TEST_P(ClearShowRate, FlightLastsTillTheFrameTimesPassOneSecondThenFireworksLigh
 
 INSTANTIATE_TEST_SUITE_P(Rates, ClearShowRate,
                          ::testing::Values(RateCase{"fps60", 1.0f / 60.0f}, RateCase{"fps300", 1.0f / 300.0f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ClearShow, RotateObjectTurnsItsTargetEachFrameUntilItIsGone) {
   TestGame g({}, NormalContent());

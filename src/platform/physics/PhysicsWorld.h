@@ -85,21 +85,26 @@ class PhysicsWorld {
   // Bodies in the simulation that are not asleep.
   std::size_t AwakeBodyCount() const;
 
-  // Called by the scene as it goes away: drop every Bullet object before the colliders.
-  void ReleaseAll();
+  struct Impl;
 
-  // Used by BoxCollider / Rigidbody.
+ private:
+  // Registration and change notes come only from the colliders and bodies themselves,
+  // and the scene drops everything as it goes away.
+  friend class BoxCollider;
+  friend class Rigidbody;
+  friend class Scene;
   void Register(BoxCollider* c);
   void Unregister(BoxCollider* c);
   void MarkDirty(BoxCollider* c);
   void Register(Rigidbody* b);
   void Unregister(Rigidbody* b);
   void MarkDirty(Rigidbody* b);
+  // Drops every Bullet object before the colliders.
+  void ReleaseAll();
+  // The Bullet side, for the physics components and benchmarks: defined in the internals
+  // header, PhysicsWorldImpl.h.
+  friend Impl& ImplOf(PhysicsWorld& world);
 
-  struct Impl;
-  Impl& GetImpl() { return *impl_; }
-
- private:
   Scene& scene_;
   std::unique_ptr<Impl> impl_;
 };

@@ -236,4 +236,6 @@ struct PhysicsWorld::Impl {
   void Link(int slot, int body);
 };
 
+inline PhysicsWorld::Impl& ImplOf(PhysicsWorld& world) { return *world.impl_; }
+
 }  // namespace platform

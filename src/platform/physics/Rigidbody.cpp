@@ -10,7 +10,7 @@ namespace platform {
 namespace {
 btRigidBody* BodyOf(const Rigidbody& rb) {
   if (rb.slot < 0) return nullptr;
-  return rb.GetScene().Physics().GetImpl().BodyOf(&rb);
+  return ImplOf(rb.GetScene().Physics()).BodyOf(&rb);
 }
 }  // namespace
 
@@ -19,7 +19,7 @@ void Rigidbody::AddImpulse(const Vec3& impulse) {
   // Like a body that is switched off: an inactive object takes no push.
   if (!body || !Object().ActiveInHierarchy() || !math::IsFinite(impulse)) return;
   body->applyCentralImpulse(ToBt(impulse));
-  GetScene().Physics().GetImpl().Wake(this);
+  ImplOf(GetScene().Physics()).Wake(this);
 }
 
 Vec3 Rigidbody::Velocity() const {
@@ -31,11 +31,11 @@ void Rigidbody::SetVelocity(const Vec3& v) {
   btRigidBody* body = BodyOf(*this);
   if (!body || !math::IsFinite(v)) return;
   body->setLinearVelocity(ToBt(v));
-  GetScene().Physics().GetImpl().Wake(this);
+  ImplOf(GetScene().Physics()).Wake(this);
 }
 
 bool Rigidbody::IsSleeping() const {
-  return BodyOf(*this) && GetScene().Physics().GetImpl().IsAsleep(this);
+  return BodyOf(*this) && ImplOf(GetScene().Physics()).IsAsleep(this);
 }
 
 void Rigidbody::OnCreate() { GetScene().Physics().Register(this); }

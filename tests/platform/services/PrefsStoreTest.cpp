@@ -362,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MakeDatabase(p, OurPragmas(1) + kOurTable + "INSERT INTO prefs VALUES('crystal', 4294967296);");
                     },
                     "key 'crystal' does not hold a 32-bit integer"}),
-    [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RefusedCase>& row) { return std::string(row.param.name); });
 
 TEST(PrefsStore, WhatIsNotAFileIsRefused) {
   struct Case {
