@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include <stb_image.h>
+
+#include <nlohmann/json.hpp>
 
 #include "e2e/GameRun.h"
 
@@ -259,12 +262,19 @@ TEST(E2eHeadless, TraceFileHoldsOneJsonObjectPerLine) {
   std::istringstream lines(ReadFile(trace));
   std::string line;
   int count = 0;
+  std::uint64_t lastFrame = 0;
   while (std::getline(lines, line)) {
     ++count;
-    EXPECT_EQ(line.front(), '{') << line;
-    EXPECT_EQ(line.back(), '}') << line;
-    EXPECT_NE(line.find("\"frame\":"), std::string::npos) << line;
-    EXPECT_NE(line.find("\"event\":"), std::string::npos) << line;
+    // Each line parses alone as one object with a frame number and an event name;
+    // frames never go back.
+    nlohmann::json j;
+    ASSERT_NO_THROW(j = nlohmann::json::parse(line)) << line;
+    ASSERT_TRUE(j.is_object()) << line;
+    ASSERT_TRUE(j.contains("frame") && j["frame"].is_number_unsigned()) << line;
+    ASSERT_TRUE(j.contains("event") && j["event"].is_string()) << line;
+    EXPECT_FALSE(j["event"].get<std::string>().empty()) << line;
+    EXPECT_GE(j["frame"].get<std::uint64_t>(), lastFrame) << line;
+    lastFrame = j["frame"].get<std::uint64_t>();
   }
   EXPECT_GT(count, 0);
 }

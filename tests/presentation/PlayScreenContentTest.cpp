@@ -1,10 +1,13 @@
 // The play screens' content: what the game refuses at load, naming file and field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "core/CoreTestGame.h"
 #include "platform/content/ContentError.h"
+#include "platform/ui/UiImage.h"
+#include "presentation/UiManager.h"
 
 using coretest::TestGame;
 
@@ -81,9 +84,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "/crystalTargetImage", "missing"}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// Every state the flow walks through, from a stage's start to its clear, switches to a
+// preset of its own; the strip has a now and a cleared mark for each of the four small
+// stages and one for the boss.
 TEST(PlayScreenContent, RealSceneHasAPresetForEveryStateAndFourMarks) {
   TestGame g;
   EXPECT_TRUE(g.logs.empty()) << g.logs.front();
+  const unearth::UiManager& ui = *unearth::UiManager::Instance();
+  for (int v = static_cast<int>(unearth::GP::initialize); v <= static_cast<int>(unearth::GP::ClearPerformanceComplete); ++v) {
+    const auto gp = static_cast<unearth::GP>(v);
+    const auto count = std::count_if(ui.presets.begin(), ui.presets.end(),
+                                     [gp](const unearth::UiPreset& p) { return p.gp == gp; });
+    EXPECT_EQ(count, 1) << unearth::GpName(gp);
+  }
+  const unearth::StageProgressionUI& strip = ui.stageProUI;
+  ASSERT_EQ(strip.nowStageCheckUi.size(), 4u);
+  ASSERT_EQ(strip.clearStageCheckUi.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_TRUE(strip.nowStageCheckUi[i]) << "now mark " << i;
+    EXPECT_TRUE(strip.clearStageCheckUi[i]) << "cleared mark " << i;
+    EXPECT_NE(strip.nowStageCheckUi[i].get(), strip.clearStageCheckUi[i].get()) << i;
+  }
+  EXPECT_TRUE(strip.bossStageUi);
 }
 
 }  // namespace

@@ -89,20 +89,25 @@ TEST(SettingsPanel, OpensRedrawnFromTheStoreAndCloses) {
   EXPECT_FALSE(s.settingPanel->ActiveSelf());
 }
 
+// A finger pressed on the middle of the object at `path`, held a frame, lifted.
+static void Tap(TestGame& g, const char* path) {
+  platform::SceneObject* o = g.Scene().FindByPath(path);
+  ASSERT_NE(o, nullptr) << path;
+  auto* rt = o->GetComponent<platform::RectTransform>();
+  ASSERT_NE(rt, nullptr) << path;
+  const platform::Bounds r = rt->ScreenRect();
+  const platform::Vec2 p((r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f);
+  for (bool held : {true, true, false}) {
+    g.Scene().GetInput().BeginFrame(platform::PointerSample{held, p});
+    platform::ProcessUiInput(g.Scene());
+    g.Frame();
+  }
+}
+
 TEST(SettingsPanel, GearButtonOpensItAndTheToggleButtonToggles) {
   TestGame g;
   g.Frames(3);
-  auto tap = [&](const char* path) {
-    auto* rt = g.Scene().FindByPath(path)->GetComponent<platform::RectTransform>();
-    ASSERT_NE(rt, nullptr) << path;
-    const platform::Bounds r = rt->ScreenRect();
-    const platform::Vec2 p((r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f);
-    for (bool held : {true, true, false}) {
-      g.Scene().GetInput().BeginFrame(platform::PointerSample{held, p});
-      platform::ProcessUiInput(g.Scene());
-      g.Frame();
-    }
-  };
+  const auto tap = [&](const char* path) { Tap(g, path); };
   tap("MainCanvas/SettingsButton");
   ASSERT_TRUE(Settings().settingPanel->ActiveSelf());
   tap("SettingsCanvas/SettingPanel/VibrationToggle");
@@ -115,14 +120,7 @@ TEST(SettingsPanel, GearButtonOpensItAndTheToggleButtonToggles) {
 TEST(SettingsPanel, GearOverTheStartPanelOpensSettingsWithoutStartingPlay) {
   TestGame g;
   ASSERT_TRUE(g.RunUntil(unearth::GP::SpawnPerformanceComplete));
-  auto* rt = g.Scene().FindByPath("MainCanvas/SettingsButton")->GetComponent<platform::RectTransform>();
-  const platform::Bounds r = rt->ScreenRect();
-  const platform::Vec2 p((r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f);
-  for (bool held : {true, true, false}) {
-    g.Scene().GetInput().BeginFrame(platform::PointerSample{held, p});
-    platform::ProcessUiInput(g.Scene());
-    g.Frame();
-  }
+  Tap(g, "MainCanvas/SettingsButton");
   EXPECT_TRUE(Settings().settingPanel->ActiveSelf());
   EXPECT_EQ(g.Gp(), unearth::GP::SpawnPerformanceComplete);
 }

@@ -1,7 +1,12 @@
 // Resizing, the largest-axis rule, the background table, Rotate and the trash box.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/Scene.h"
 #include "platform/physics/BoxCollider.h"
@@ -57,13 +62,26 @@ TEST(Resizing, BringsAColliderAndLeavesAFlatOneAlone) {
   EXPECT_EQ(o->LocalScale(), Vec3(1.0f));
 }
 
-TEST(Backgrounds, WinterAndCitySwapped) {
+// The content lists the backgrounds normal, city, winter, universe, while the looks
+// count normal, winter, city, universe: each look must still get its own.
+TEST(Backgrounds, EachLookGetsItsOwnBackgroundFromTheContentList) {
   using unearth::StageManager;
-  using unearth::StageViewType;
-  EXPECT_EQ(StageManager::BackgroundIndex(StageViewType::normal), 0u);
-  EXPECT_EQ(StageManager::BackgroundIndex(StageViewType::winter), 2u);
-  EXPECT_EQ(StageManager::BackgroundIndex(StageViewType::city), 1u);
-  EXPECT_EQ(StageManager::BackgroundIndex(StageViewType::universe), 3u);
+  std::ifstream in(std::string(UNEARTH_SOURCE_DIR) + "/content/scene.json");
+  const nlohmann::json scene = nlohmann::json::parse(in, nullptr, true, true);
+  nlohmann::json backgrounds;
+  const std::function<void(const nlohmann::json&)> find = [&](const nlohmann::json& o) {
+    for (const auto& c : o.value("components", nlohmann::json::array()))
+      if (c.value("type", "") == "StageManager") backgrounds = c["stageBackground"];
+    for (const auto& child : o.value("children", nlohmann::json::array())) find(child);
+  };
+  for (const auto& o : scene["objects"]) find(o);
+  ASSERT_TRUE(backgrounds.is_array());
+  const auto& names = unearth::StageViewTypeNames();
+  for (std::size_t v = 0; v < names.size(); ++v) {
+    const std::size_t i = StageManager::BackgroundIndex(static_cast<unearth::StageViewType>(v));
+    ASSERT_LT(i, backgrounds.size()) << names[v];
+    EXPECT_EQ(backgrounds[i].get<std::string>(), "stages/" + names[v] + "/background.json");
+  }
 }
 
 TEST(Rotate, TurnsAboutItsUpAxisUntilStopped) {
