@@ -1,5 +1,7 @@
 #include "presentation/StageProgressionUI.h"
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 #include "platform/content/FieldReader.h"

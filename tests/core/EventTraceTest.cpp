@@ -5,6 +5,7 @@
 
 #include "CoreTestGame.h"
 #include "core/DataController.h"
+#include "core/EventTrace.h"
 
 using coretest::TestGame;
 using unearth::EventTrace;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "CoreTestGame.h"
 #include "core/DataController.h"
 #include "platform/physics/PhysicsWorld.h"

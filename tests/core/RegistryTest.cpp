@@ -1,6 +1,8 @@
 // The Instance accessors, the shared record and the option copies, on the real scene.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "CoreTestGame.h"
 #include "core/DataController.h"
 #include "core/LightManager.h"

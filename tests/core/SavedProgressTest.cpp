@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "CoreTestGame.h"
 #include "core/DataController.h"
 #include "core/StageCoordinate.h"

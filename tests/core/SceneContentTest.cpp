@@ -1,6 +1,8 @@
 // The game scene from content: what it must hold, and messages naming file and field.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "CoreTestGame.h"
 #include "platform/content/ContentError.h"
 

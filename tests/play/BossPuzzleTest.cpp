@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "BossTestGame.h"
 #include "core/Layers.h"
 #include "platform/render/MeshRenderer.h"

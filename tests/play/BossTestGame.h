@@ -2,13 +2,16 @@
 // pieces; an answer of four cube slots in a row, tests/play/fixtures/boss.json), headless
 // at 60 frames per second, with a scripted pointer. The pieces are spread out along their
 // row so that no two overlap on screen; the ground stands behind the slots for the
-// pointer's ray to meet.
+// pointer's ray to meet. The bodies are in tests/support/BossTestGame.cpp.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "PlayTestGame.h"
 #include "core/GameProgressionManager.h"
@@ -26,19 +29,7 @@ using playtest::PointerFrame;
 using playtest::ScreenOf;
 
 // The fixture content starting at the boss stage, with this speed rate of the puzzle.
-inline coretest::fs::path BossContent(float speedRate = 2.0f) {
-  const coretest::fs::path dir = coretest::EditedContent("boss-" + std::to_string(speedRate), [&](nlohmann::json& s) {
-    coretest::ComponentJson(s, "GameProgressionManager", "GameProgressionManager")["goBossStage"] = true;
-    coretest::ComponentJson(s, "Option", "Option")["ingameManagerOption"]["bossPuzzlePerformancingSpeedRate"] =
-        speedRate;
-    coretest::ComponentJson(s, "StageManager", "StageManager")["allStageData"][0]["smallStageTemplate"][4] =
-        "bossfixture/boss.json";
-  });
-  coretest::fs::create_directories(dir / "bossfixture");
-  coretest::fs::copy_file(coretest::fs::path(UNEARTH_SOURCE_DIR) / "tests/play/fixtures/boss.json",
-                          dir / "bossfixture/boss.json", coretest::fs::copy_options::overwrite_existing);
-  return dir;
-}
+coretest::fs::path BossContent(float speedRate = 2.0f);
 
 struct Boss {
   std::vector<Ref<SceneObject>> pieces, slots;
@@ -46,62 +37,24 @@ struct Boss {
 };
 
 // Walks the flow to `ingame` on the boss stage and lets the camera settle on its look point.
-inline Boss StartBoss(TestGame& g) {
-  EXPECT_TRUE(g.RunUntil(unearth::GP::ingame));
-  g.Frames(90);
-  auto* stages = unearth::StageManager::Instance();
-  Boss b{stages->nowSpawnedBossPuzzleObjects, stages->nowSpawnedBossAnswerObjects, stages->nowSpawnedBossAnswerParent};
-  EXPECT_EQ(b.pieces.size(), 4u);
-  EXPECT_GE(b.slots.size(), 4u);
-  // The row as spawned, 1.2 apart instead of 0.45, so each piece has its own spot on screen.
-  for (std::size_t i = 0; i < b.pieces.size(); ++i) {
-    Vec3 p = b.pieces[i]->Position();
-    p.x = (static_cast<float>(i) - 1.5f) * 1.2f;
-    b.pieces[i]->SetPosition(p);
-  }
-  return b;
-}
+Boss StartBoss(TestGame& g);
 
-inline Vec2 ScreenOfObject(TestGame& g, const Ref<SceneObject>& o) { return ScreenOf(g, o->Position()); }
+Vec2 ScreenOfObject(TestGame& g, const Ref<SceneObject>& o);
 
 // A few frames of one finger held still.
-inline void Hold(TestGame& g, Vec2 at, int frames = 1) {
-  for (int i = 0; i < frames; ++i) PointerFrame(g, true, at);
-}
-inline void Release(TestGame& g, Vec2 at) { PointerFrame(g, false, at); }
+void Hold(TestGame& g, Vec2 at, int frames = 1);
+void Release(TestGame& g, Vec2 at);
 
 // Frames with the pointer up until no flight runs (at most `limit`); how many it took.
-inline int WaitFlight(TestGame& g, int limit = 200) {
-  int n = 0;
-  while (Controller().isPerformancing && n < limit) {
-    Release(g, Vec2(0.0f));
-    ++n;
-  }
-  return n;
-}
+int WaitFlight(TestGame& g, int limit = 200);
 
 // Picks piece `i` up, drags it over screen point `to` for a few frames and lets go there.
-inline void DragTo(TestGame& g, const Boss& b, std::size_t i, Vec2 to) {
-  const Vec2 from = ScreenOfObject(g, b.pieces[i]);
-  Hold(g, from);
-  EXPECT_EQ(Controller().selectedPart.get(), b.pieces[i].get()) << "piece " << i << " was not picked up";
-  for (int k = 1; k <= 10; ++k) Hold(g, platform::math::Lerp(from, to, 0.1f * static_cast<float>(k)));
-  Hold(g, to, 3);
-  Release(g, to);
-}
+void DragTo(TestGame& g, const Boss& b, std::size_t i, Vec2 to);
 
 // Places piece `i` over its own slot and waits until it has flown in.
-inline void Place(TestGame& g, const Boss& b, std::size_t i) {
-  DragTo(g, b, i, ScreenOfObject(g, b.slots[i]));
-  WaitFlight(g);
-}
+void Place(TestGame& g, const Boss& b, std::size_t i);
 
 // The `puzzle` events so far.
-inline std::vector<nlohmann::json> PuzzleEvents(const TestGame& g) {
-  std::vector<nlohmann::json> out;
-  for (const auto& j : g.Trace())
-    if (j["event"] == "puzzle") out.push_back(j);
-  return out;
-}
+std::vector<nlohmann::json> PuzzleEvents(const TestGame& g);
 
 }  // namespace bosstest

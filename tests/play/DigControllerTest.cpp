@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "PlayTestGame.h"
 #include "core/DataController.h"
 #include "platform/physics/Rigidbody.h"

@@ -2,6 +2,8 @@
 // the aim, hidden while the finger is down, learned after a few cubes, never again.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "PlayTestGame.h"
 #include "play/HintManager.h"
 #include "platform/ui/UiText.h"

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "BossTestGame.h"
 #include "core/DataController.h"
 #include "core/Layers.h"

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/CoreTestGame.h"
 #include "platform/content/ContentError.h"
 #include "platform/content/ObjectTemplate.h"

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
 #include "core/CoreTestGame.h"
 #include "platform/content/ContentError.h"
 #include "platform/ui/UiImage.h"

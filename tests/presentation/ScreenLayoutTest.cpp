@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/CoreTestGame.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"

@@ -2,6 +2,8 @@
 // whether dig ticks vibrate.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "core/CoreTestGame.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiImage.h"

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "core/CoreTestGame.h"
 #include "core/DataController.h"
 #include "platform/PrefsStore.h"

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "core/GameProgressionManager.h"
 #include "platform/content/ObjectTemplate.h"
 #include "platform/physics/BoxCollider.h"

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "StageTestGame.h"
 #include "platform/content/ObjectTemplate.h"
 #include "platform/render/ParticlePlayer.h"

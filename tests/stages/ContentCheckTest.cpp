@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/content/ContentError.h"
 #include "stages/StageManager.h"
 #include "stages/StageTestGame.h"

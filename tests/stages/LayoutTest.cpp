@@ -7,6 +7,8 @@
 #include <map>
 #include <tuple>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/content/ObjectTemplate.h"
 #include "soil/MyPhysics.h"
 #include "stages/SoilsParent.h"

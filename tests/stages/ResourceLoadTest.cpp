@@ -3,6 +3,8 @@
 
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "game/GameSetup.h"
 #include "platform/App.h"
 #include "platform/content/ComponentRegistry.h"

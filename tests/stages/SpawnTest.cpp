@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "core/DataController.h"
 #include "core/Layers.h"
 #include "platform/render/Camera.h"

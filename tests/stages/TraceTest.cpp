@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "core/GameProgressionManager.h"
 #include "stages/StageTestGame.h"
 

@@ -1,5 +1,7 @@
 #include "platform/content/FieldReader.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cxxabi.h>
 
 #include <algorithm>
@@ -452,6 +454,29 @@ std::vector<FieldReader> FieldReader::SubArray(const std::string& key) const {
     out.push_back(r);
   }
   return out;
+}
+
+std::optional<std::string> FieldReader::ReferencePath(const std::string& key, bool required,
+                                                     const std::type_info& type) const {
+  if (!Has(key) || Get(key).is_null()) {
+    if (required) Fail(key, "missing field (expected the path of an object with a " + detail::ReadableTypeName(type) + ")");
+    return std::nullopt;
+  }
+  if (!Get(key).is_string()) Fail(key, "expected an object path (a string)");
+  if (!fixups_) Fail(key, "object references are not allowed here");
+  return Get(key).get<std::string>();
+}
+
+std::vector<std::string> FieldReader::ReferencePaths(const std::string& key) const {
+  const auto& arr = Get(key);
+  if (!arr.is_array()) Fail(key, "expected an array of object paths");
+  if (!fixups_) Fail(key, "object references are not allowed here");
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < arr.size(); ++i) {
+    if (!arr[i].is_string()) Fail(key + "/" + std::to_string(i), "expected an object path (a string)");
+    paths.push_back(arr[i].get<std::string>());
+  }
+  return paths;
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <typeinfo>
@@ -12,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/Math.h"
 #include "platform/Ref.h"
@@ -116,6 +117,10 @@ class FieldReader {
 
  private:
   const nlohmann::json& Get(const std::string& key) const;
+  // The object path a reference field holds, checked (absent and not required: none),
+  // and the paths of an array of them; they keep JSON out of the templates above.
+  std::optional<std::string> ReferencePath(const std::string& key, bool required, const std::type_info& type) const;
+  std::vector<std::string> ReferencePaths(const std::string& key) const;
   SceneObject* ResolveObject(const std::string& path, const std::string& key) const;
   template <class T>
   static T* ComponentOn(SceneObject* o);
@@ -150,13 +155,9 @@ T* FieldReader::ComponentOn(SceneObject* o) {
 
 template <class T>
 void FieldReader::ComponentRef(const std::string& key, Ref<T>& out, bool required) {
-  if (!Has(key) || Get(key).is_null()) {
-    if (required) Fail(key, "missing field (expected the path of an object with a " + detail::ReadableTypeName(typeid(T)) + ")");
-    return;
-  }
-  if (!Get(key).is_string()) Fail(key, "expected an object path (a string)");
-  if (!fixups_) Fail(key, "object references are not allowed here");
-  const std::string p = Get(key).template get<std::string>();
+  const std::optional<std::string> path = ReferencePath(key, required, typeid(T));
+  if (!path) return;
+  const std::string p = *path;
   FieldReader self = *this;
   fixups_->push_back([self, key, p, &out]() {
     SceneObject* o = self.ResolveObject(p, key);
@@ -168,13 +169,10 @@ void FieldReader::ComponentRef(const std::string& key, Ref<T>& out, bool require
 
 template <class T>
 void FieldReader::ComponentRefArray(const std::string& key, std::vector<Ref<T>>& out) {
-  const auto& arr = Get(key);
-  if (!arr.is_array()) Fail(key, "expected an array of object paths");
-  if (!fixups_) Fail(key, "object references are not allowed here");
-  out.assign(arr.size(), Ref<T>());
-  for (std::size_t i = 0; i < arr.size(); ++i) {
-    if (!arr[i].is_string()) Fail(key + "/" + std::to_string(i), "expected an object path (a string)");
-    const std::string p = arr[i].template get<std::string>();
+  const std::vector<std::string> paths = ReferencePaths(key);
+  out.assign(paths.size(), Ref<T>());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const std::string p = paths[i];
     FieldReader self = *this;
     std::string k = key + "/" + std::to_string(i);
     fixups_->push_back([self, k, p, &out, i]() {

@@ -1,5 +1,7 @@
 #include "platform/ui/UiButton.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cxxabi.h>
 
 #include <cmath>

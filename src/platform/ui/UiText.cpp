@@ -1,5 +1,7 @@
 #include "platform/ui/UiText.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 
 #include "platform/SceneObject.h"
