@@ -53,7 +53,9 @@ class GlDisplay : public Display {
   Vec2i headlessSize_;
   std::exception_ptr pending_;  // thrown by the resize handler inside the event watch
   WindowPlacement windowed_;
+#ifdef __EMSCRIPTEN__
   Vec2i canvasSize_;  // the browser canvas's drawing buffer
+#endif
 };
 
 }  // namespace platform
