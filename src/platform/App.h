@@ -1,5 +1,5 @@
 // Application services the game asks of the platform: screen size, platform kind,
-// memory reclaim, log, haptics. The driver (window or headless) owns one.
+// memory reclaim, log, haptics, sound. The driver (window or headless) owns one.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,9 @@
 namespace platform {
 
 class PrefsStore;
+namespace audio {
+class AudioSystem;
+}
 
 enum class LogLevel { Info, Warning, Error };
 
@@ -27,6 +30,10 @@ class AppServices {
   // The save store the driver opened (file or memory); null until set.
   PrefsStore* Prefs() const { return prefs_; }
   void SetPrefs(PrefsStore* p) { prefs_ = p; }
+
+  // The sound output the driver opened (a device, a WAV file or none); null until set.
+  audio::AudioSystem* Audio() const { return audio_; }
+  void SetAudio(audio::AudioSystem* a) { audio_ = a; }
 
   // Returns freed heap pages to the system; counted so runs can see it.
   void ReclaimMemory();
@@ -51,6 +58,7 @@ class AppServices {
   std::int64_t vibrateTotalMs_ = 0;
   bool quiet_ = false;
   PrefsStore* prefs_ = nullptr;
+  audio::AudioSystem* audio_ = nullptr;
 };
 
 }  // namespace platform

@@ -90,7 +90,12 @@ class Scene {
   Random& Rng() { return rng_; }
   AppServices& App() { return *app_; }
   Input& GetInput() { return input_; }
-  void Seed(std::uint64_t seed) { rng_.Seed(seed); }
+  void Seed(std::uint64_t seed) {
+    seed_ = seed;
+    rng_.Seed(seed);
+  }
+  // The last seed given, so other generators (sound's) can derive theirs from the run's.
+  std::uint64_t SeedValue() const { return seed_; }
 
   // State of one kind kept per scene for parts the scene does not know of (a component
   // kind's list, the UI's canvases, a manager's cached instance): made on first use and
@@ -135,6 +140,7 @@ class Scene {
   std::unique_ptr<Scheduler> scheduler_;
   std::unique_ptr<PhysicsWorld> physics_;
   Random rng_;
+  std::uint64_t seed_ = 0x5eedULL;
   Input input_;
   AppServices ownApp_;
   AppServices* app_;
