@@ -28,6 +28,7 @@
 #include "platform/App.h"
 #include "platform/PrefsStore.h"
 #include "platform/Scene.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/Content.h"
 #include "platform/display/Display.h"
@@ -111,6 +112,8 @@ struct GameLoop::State {
   platform::SdlPointer pointer;
   platform::SdlKeyboard keyboard;
   std::unique_ptr<platform::Display> display;
+  // Before the scene, so it outlives the sounds the scene's managers started.
+  std::unique_ptr<platform::audio::AudioSystem> audio;
   platform::ComponentRegistry registry;
   std::unique_ptr<platform::Content> content;
   std::unique_ptr<platform::Scene> scene;
@@ -203,6 +206,16 @@ GameLoop::GameLoop(const Options& options) : s_(std::make_unique<State>(options)
   s.display = platform::Display::Create(displayOptions);
   const platform::Vec2i size = s.display->DrawableSize();
   s.app.SetScreenSize(size.x, size.y);
+
+  platform::audio::AudioSystem::Options audioOptions;
+  audioOptions.openDevice = !options.headless;
+  audioOptions.wavPath = options.audioOutPath;
+#ifdef __EMSCRIPTEN__
+  audioOptions.waitForGesture = true;  // browsers allow sound only after a touch
+  audioOptions.bufferFrames = 1024;    // what a browser's audio callback can keep up with
+#endif
+  s.audio = std::make_unique<platform::audio::AudioSystem>(audioOptions);
+  s.app.SetAudio(s.audio.get());
 
   s.scene = std::make_unique<platform::Scene>(&s.app);
   s.scene->Seed(seed);
@@ -297,6 +310,12 @@ bool GameLoop::Frame() {
   const auto pollInput = [&] {
     open = s.display->PumpEvents([&](const SDL_Event& e) {
       if (!s.pointer.HandleEvent(e)) s.keyboard.HandleEvent(e);
+      // Out of sight, out of hearing: a window behind others or a phone app put away.
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) s.audio->SetBackgrounded(true);
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) s.audio->SetBackgrounded(false);
+      if (e.type == SDL_APP_WILLENTERBACKGROUND) s.audio->SetBackgrounded(true);
+      if (e.type == SDL_APP_DIDENTERFOREGROUND) s.audio->SetBackgrounded(false);
+      if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN) s.audio->OnUserGesture();
     });
     std::vector<platform::InputOperation> operations = s.keyboard.TakeOperations();
     // The app's own operations are answered here; the game sees them all the same.
@@ -320,6 +339,8 @@ bool GameLoop::Frame() {
   if (s.quality && s.quality->Feed(std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count()))
     s.ApplyQuality("frame time");
   if (s.profile) WriteProfileLine(s.profile, scene, s.renderer.get());
+  // Without a device the mix follows scene time (a WAV as long as the run).
+  s.audio->Advance(dt);
 
   if (s.bot && s.bot->Failed()) {
     std::fprintf(stderr, "unearth: --bot: %s\n", s.bot->Failure().c_str());
@@ -377,6 +398,10 @@ void GameLoop::KeepWindowPlacement() {
 int GameLoop::Finish() {
   KeepWindowPlacement();
   State& s = *s_;
+  if (!s.audio->Finish()) {
+    std::fprintf(stderr, "unearth: --audio-out: could not write '%s'\n", s.options.audioOutPath.c_str());
+    return 1;
+  }
   if (s.record) {
     try {
       s.record->SetLength(std::max<std::uint64_t>(s.scene->FrameCount(), s.record->LastEntryFrame()));

@@ -60,7 +60,7 @@ std::string SameFileKey(const std::string& path) {
 }
 
 enum class Id {
-  Headless, NoRender, Size, Frames, FixedDt, Seed, Prefs, PrefsMemory, Content, Trace, Profile, Quality, Replay, Record,
+  Headless, NoRender, Size, Frames, FixedDt, Seed, Prefs, PrefsMemory, Content, Trace, Profile, Quality, AudioOut, Replay, Record,
   ScreenshotAt, Out, Bot, Stages, DemoScene, ResourceLoad, Help
 };
 
@@ -84,6 +84,7 @@ constexpr Flag kFlags[] = {
     {Id::Trace, "--trace", "FILE", "write the event trace (one JSON object a line) to FILE, - for stdout"},
     {Id::Profile, "--profile", "FILE", "write each frame's phase times, bodies awake and cubes drawn to FILE (tab-separated)"},
     {Id::Quality, "--quality", "LEVEL", "low, medium, high or auto (a window's default: lowers and raises multisampling and shadows to hold 60 fps); headless draws high without multisampling unless asked"},
+    {Id::AudioOut, "--audio-out", "FILE.wav", "write the mixed sound of the run to FILE.wav (16-bit PCM, as long as the run's scene time; no device)"},
     {Id::Replay, "--replay", "FILE", "play the pointer timeline FILE ('unearth-pointer 2', seed, dt, 'frame x y held [dt]' lines); headless, it ends with the timeline's last frame"},
     {Id::Record, "--record", "FILE", "record the pointer input to the timeline FILE (in a window, with the time of every frame)"},
     {Id::ScreenshotAt, "--screenshot-at", "F1,F2,...", "save each listed frame as DIR/frame-NNNNNN.png (needs --out)"},
@@ -182,6 +183,7 @@ std::string Apply(Id id, const std::string& value, Options& o) {
     case Id::Content:
     case Id::Trace:
     case Id::Profile:
+    case Id::AudioOut:
     case Id::Replay:
     case Id::Record:
     case Id::Out: {
@@ -190,6 +192,7 @@ std::string Apply(Id id, const std::string& value, Options& o) {
                            : id == Id::Content ? &o.contentDir
                            : id == Id::Trace   ? &o.tracePath
                            : id == Id::Profile ? &o.profilePath
+                           : id == Id::AudioOut ? &o.audioOutPath
                            : id == Id::Replay  ? &o.replayPath
                            : id == Id::Record  ? &o.recordPath
                                                : &o.outDir;
@@ -227,7 +230,7 @@ std::string CheckCombination(const Options& o) {
     const std::string* path;
   };
   const NamedPath files[] = {{"--prefs", &o.prefsPath}, {"--trace", &o.tracePath}, {"--profile", &o.profilePath},
-                             {"--record", &o.recordPath},
+                             {"--record", &o.recordPath}, {"--audio-out", &o.audioOutPath},
                              {"--replay", &o.replayPath}};
   for (std::size_t i = 0; i < std::size(files); ++i) {
     for (std::size_t j = i + 1; j < std::size(files); ++j) {

@@ -24,6 +24,7 @@ struct Options {
   std::string tracePath;                // empty: no trace; "-": standard output
   std::string profilePath;              // empty: no frame profile
   std::string quality;                  // low, medium, high, auto; empty: auto in a window, high without MSAA headless
+  std::string audioOutPath;             // WAV of the mixed sound; empty: the device (or none headless)
   std::string replayPath;               // pointer timeline to play
   std::string recordPath;               // pointer timeline to write
   std::vector<std::uint64_t> screenshotFrames;  // ascending, no repeats

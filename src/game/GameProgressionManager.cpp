@@ -15,6 +15,7 @@
 #include "presentation/EffectManager.h"
 #include "presentation/MySlider.h"
 #include "presentation/ParticleManager.h"
+#include "presentation/SoundManager.h"
 #include "presentation/UiManager.h"
 #include "stages/Rotate.h"
 #include "stages/StageManager.h"
@@ -186,10 +187,12 @@ void GameProgressionManager::PlaceDigTool() {
 }
 
 void GameProgressionManager::OnClickedGoInGameButton() {
+  SoundManager::Play("button");
   if (nowGp == GP::SpawnPerformanceComplete) GameProgressionChange(GP::ingame);
 }
 
 void GameProgressionManager::OnClickedGoInitializeButton() {
+  SoundManager::Play("button");
   if (nowGp != GP::ClearPerformancing && nowGp != GP::ClearPerformanceComplete) return;
   // The button shows again when the clear show ends; a press during the fade already
   // under way would fade again and restart the stage that fade is starting.

@@ -47,6 +47,8 @@ void RegisterGameComponents(platform::ComponentRegistry& r) {
   r.RegisterOperation<SettingManager>("SettingManager", "VibrationReverse", &SettingManager::VibrationReverse);
   r.RegisterOperation<ShopManager>("ShopManager", "EnterShopUI", &ShopManager::EnterShopUI);
   r.RegisterOperation<ShopManager>("ShopManager", "ExitShopUI", &ShopManager::ExitShopUI);
+  r.RegisterOperation<SettingManager>("SettingManager", "SoundReverse", &SettingManager::SoundReverse);
+  r.RegisterOperation<SettingManager>("SettingManager", "MusicReverse", &SettingManager::MusicReverse);
   r.RegisterOperation<EffectManager>("EffectManager", "BlackIn", &EffectManager::BlackIn);
   r.RegisterOperation<EffectManager>("EffectManager", "BlackOut", &EffectManager::BlackOut);
   r.RegisterOperation<EffectManager>("EffectManager", "SpawnBackLight", &EffectManager::SpawnBackLight);

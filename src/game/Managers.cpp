@@ -15,6 +15,7 @@
 #include "presentation/ResolutionManager.h"
 #include "presentation/SettingManager.h"
 #include "presentation/ShopManager.h"
+#include "presentation/SoundManager.h"
 #include "presentation/UiManager.h"
 #include "presentation/VibrationManager.h"
 #include "soil/SoilsManager.h"
@@ -78,6 +79,7 @@ constexpr ManagerEntry kManagers[] = {
     Entry<CameraManager>("CameraManager"),
     Entry<HintManager>("HintManager"),
     Entry<ShopManager>("ShopManager"),
+    Entry<SoundManager>("SoundManager"),
 };
 
 }  // namespace

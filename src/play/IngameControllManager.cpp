@@ -23,6 +23,7 @@
 #include "presentation/MySlider.h"
 #include "presentation/ResolutionManager.h"
 #include "presentation/SettingManager.h"
+#include "presentation/SoundManager.h"
 #include "presentation/UiManager.h"
 #include "presentation/VibrationManager.h"
 #include "soil/MyPhysics.h"
@@ -139,6 +140,7 @@ void IngameControllManager::Tick() {
 
   if (IsClear()) {
     EventTrace::Emit("clear");
+    SoundManager::Play("clear");
     flow->GameProgressionChange(GP::Clear);
   }
 
@@ -215,6 +217,7 @@ void IngameControllManager::DigTick(Vec3 c) {
       const int after = before < std::numeric_limits<int>::max() ? before + 1 : before;
       data->SetDiamond_Local(after);
       EventTrace::Emit("crystal", {{"count", after}});
+      SoundManager::Play("crystalFound");
       if (UiManager* ui = allSingleTone.uiManager.get()) ui->CrystalRefresh();
       if (EffectManager* effects = allSingleTone.effectManager.get())
         StartSequence(effects->CryStalFind(soil->Position()));
@@ -230,6 +233,7 @@ void IngameControllManager::DigTick(Vec3 c) {
     dust->Emit(dust->count);
   }
   EventTrace::Emit("dig", {{"cubes", dug}});
+  if (dug > 0) SoundManager::Play("dig", static_cast<float>(dug));
 }
 
 SceneObject* IngameControllManager::SoilUnder(Vec3 screenPoint) {

@@ -6,6 +6,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiText.h"
+#include "presentation/SoundManager.h"
 
 namespace unearth {
 
@@ -52,6 +53,7 @@ Sequence CompliementManager::ComplimentImageRandomCorou() {
     image->SetNativeSize();
   }
   nowComlimentImage = popup;
+  SoundManager::Play("compliment");
   co_await WaitSeconds(kImageSeconds);
   // Moving on to the next stage may have destroyed it already; a newer popup is not ours.
   if (SceneObject* o = popup.get()) GetScene().Destroy(o);

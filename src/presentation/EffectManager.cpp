@@ -9,6 +9,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiImage.h"
 #include "presentation/ResolutionManager.h"
+#include "presentation/SoundManager.h"
 #include "presentation/UiManager.h"
 #include "stages/StageManager.h"
 
@@ -111,6 +112,7 @@ Sequence EffectManager::CryStalFind(Vec3 coinPos) {
   for (;;) {
     if (delTime >= 1.0f) {
       if (SceneObject* o = crystal.get()) GetScene().Destroy(o);
+      SoundManager::Play("crystalArrive");
       co_return;
     }
     delTime += GetScene().DeltaTime();

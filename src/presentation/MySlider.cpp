@@ -6,6 +6,7 @@
 #include "platform/content/FieldReader.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiImage.h"
+#include "presentation/SoundManager.h"
 
 namespace unearth {
 
@@ -46,6 +47,9 @@ void MySlider::PercentStarRefresh() {
   PercentStarSet(percent20Star.get(), lerpValue >= 0.2f);
   PercentStarSet(percent50Star.get(), lerpValue >= 0.5f);
   PercentStarSet(percent80Star.get(), lerpValue >= 0.8f);
+  const int lit = (lerpValue >= 0.2f) + (lerpValue >= 0.5f) + (lerpValue >= 0.8f);
+  for (int i = starsLit_; i < lit; ++i) SoundManager::Play("sliderStar");
+  starsLit_ = lit;
 }
 
 void MySlider::PercentStarSet(SceneObject* percentStar, bool On) {

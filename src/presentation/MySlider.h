@@ -27,6 +27,7 @@ class MySlider : public Component {
  private:
   float fillGuageWidth = 0.0f;
   float sliderPointerWidth = 0.0f;
+  int starsLit_ = 0;  // each star that lights up chimes once
 
  public:
   void Load(FieldReader& r);

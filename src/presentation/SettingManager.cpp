@@ -6,6 +6,7 @@
 #include "platform/content/FieldReader.h"
 #include "platform/ui/UiImage.h"
 #include "presentation/ShopManager.h"
+#include "presentation/SoundManager.h"
 
 namespace unearth {
 
@@ -17,10 +18,18 @@ void SettingManager::Load(FieldReader& r) {
   r.ObjectRef("settingButton", settingButton);
   vibrationOk = r.SpriteRef("vibrationOk");
   vibrationNotOk = r.SpriteRef("vibrationNotOk");
+  r.ObjectRef("soundButton", soundButton, false);
+  r.ObjectRef("musicButton", musicButton, false);
+  if (r.Has("soundOk")) soundOk = r.SpriteRef("soundOk");
+  if (r.Has("soundNotOk")) soundNotOk = r.SpriteRef("soundNotOk");
+  if (r.Has("musicOk")) musicOk = r.SpriteRef("musicOk");
+  if (r.Has("musicNotOk")) musicNotOk = r.SpriteRef("musicNotOk");
 }
 
 void SettingManager::OnCreate() {
   vibraiotnEnable = VibrationEnable_Local();
+  soundEnable = SoundEnable_Local();
+  musicEnable = MusicEnable_Local();
   // The toggle's first look comes from the store too, before the panel is ever opened.
   RefreshSettingUi();
 }
@@ -57,25 +66,62 @@ bool SettingManager::SettingUiShown() const {
 void SettingManager::EnterSettingUI() {
   if (SceneObject* panel = settingPanel.get()) panel->SetActive(true);
   RefreshSettingUi();
+  SoundManager::Play("button");
 }
 
 void SettingManager::ExitSettingUI() {
   if (SceneObject* panel = settingPanel.get()) panel->SetActive(false);
+  SoundManager::Play("button");
 }
 
 void SettingManager::VibrationReverse() {
   SetVibrationEnable_Local(!VibrationEnable_Local());
   vibraiotnEnable = VibrationEnable_Local();
   RefreshSettingUi();
+  SoundManager::Play("toggle");
 }
+
+namespace {
+void ShowToggle(SceneObject* button, const std::shared_ptr<Sprite>& picture) {
+  if (!button || !picture) return;
+  UiImage* image = button->GetComponent<UiImage>();
+  if (!image) return;
+  image->SetSprite(picture);
+  image->SetNativeSize();
+}
+}  // namespace
 
 void SettingManager::RefreshSettingUi() {
   SceneObject* button = settingButton.get();
-  if (!button) return;
-  UiImage* image = button->GetComponent<UiImage>();
-  if (!image) return;
-  image->SetSprite(VibrationEnable_Local() ? vibrationOk : vibrationNotOk);
-  image->SetNativeSize();
+  if (button) {
+    if (UiImage* image = button->GetComponent<UiImage>()) {
+      image->SetSprite(VibrationEnable_Local() ? vibrationOk : vibrationNotOk);
+      image->SetNativeSize();
+    }
+  }
+  ShowToggle(soundButton.get(), SoundEnable_Local() ? soundOk : soundNotOk);
+  ShowToggle(musicButton.get(), MusicEnable_Local() ? musicOk : musicNotOk);
+}
+
+bool SettingManager::SoundEnable_Local() const { return Store().Get(kSoundEnable, 1) == 1; }
+void SettingManager::SetSoundEnable_Local(bool on) { Store().Set(kSoundEnable, on ? 1 : 0); }
+bool SettingManager::MusicEnable_Local() const { return Store().Get(kMusicEnable, 1) == 1; }
+void SettingManager::SetMusicEnable_Local(bool on) { Store().Set(kMusicEnable, on ? 1 : 0); }
+
+void SettingManager::SoundReverse() {
+  SetSoundEnable_Local(!SoundEnable_Local());
+  soundEnable = SoundEnable_Local();
+  RefreshSettingUi();
+  SoundManager::SettingsChanged();
+  SoundManager::Play("toggle");
+}
+
+void SettingManager::MusicReverse() {
+  SetMusicEnable_Local(!MusicEnable_Local());
+  musicEnable = MusicEnable_Local();
+  RefreshSettingUi();
+  SoundManager::SettingsChanged();
+  SoundManager::Play("toggle");
 }
 
 }  // namespace unearth

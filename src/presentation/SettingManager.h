@@ -1,4 +1,5 @@
-// The one player setting, vibration on dig, kept in the save store, and its panel.
+// The player's settings, kept in the save store, and their panel: vibration on dig,
+// sound effects and music.
 #pragma once
 
 #include "core/GameTypes.h"
@@ -15,14 +16,23 @@ class SettingManager : public Singleton<SettingManager> {
   SettingManager();
   ~SettingManager() override;
   static constexpr const char* kVibrationEnable = "VibrationEnable";
+  static constexpr const char* kSoundEnable = "SoundEnable";
+  static constexpr const char* kMusicEnable = "MusicEnable";
 
   Ref<SceneObject> settingPanel;
   Ref<SceneObject> settingButton;
   std::shared_ptr<Sprite> vibrationOk;
   std::shared_ptr<Sprite> vibrationNotOk;
   bool vibraiotnEnable = false;
+  // The sound toggles, like vibration: a button with an on and an off picture each.
+  Ref<SceneObject> soundButton;
+  Ref<SceneObject> musicButton;
+  std::shared_ptr<Sprite> soundOk, soundNotOk, musicOk, musicNotOk;
+  bool soundEnable = true;
+  bool musicEnable = true;
 
-  // Scene fields: settingPanel, settingButton, vibrationOk, vibrationNotOk.
+  // Scene fields: settingPanel, settingButton, vibrationOk, vibrationNotOk; optional:
+  // soundButton, musicButton, soundOk, soundNotOk, musicOk, musicNotOk.
   void Load(FieldReader& r);
   // Reads the setting from the store.
   void OnCreate() override;
@@ -38,6 +48,14 @@ class SettingManager : public Singleton<SettingManager> {
   void VibrationReverse();
   bool SettingUiShown() const;
   void RefreshSettingUi();
+
+  // 1 or absent: on; anything else off, as for vibration.
+  bool SoundEnable_Local() const;
+  void SetSoundEnable_Local(bool on);
+  bool MusicEnable_Local() const;
+  void SetMusicEnable_Local(bool on);
+  void SoundReverse();
+  void MusicReverse();
 
  private:
   // The app's store, or one in memory when the driver opened none.

@@ -11,6 +11,7 @@
 #include "core/GetAllSingleTone.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "presentation/SoundManager.h"
 #include "soil/MyPhysics.h"
 #include "stages/ShrinkAway.h"
 #include "stages/StageManager.h"
@@ -301,6 +302,7 @@ void SoilsManager::SoilsCategorize() {
   }
   if (EventTrace::Enabled())
     EventTrace::Emit("support", {{"checked", allSoils.size()}, {"dropped", dropped}});
+  if (dropped > 0) SoundManager::Play("soilFall", static_cast<float>(dropped));
 }
 
 void SoilsManager::Connect(MyPhysics& cube) {

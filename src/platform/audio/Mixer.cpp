@@ -17,6 +17,15 @@ float Approach(float v, float target, float step) {
   if (v > target) return std::max(v - step, target);
   return v;
 }
+// Many voices at once may add up past full scale: above the knee the level bends
+// smoothly toward 1 instead of clipping into a crackle.
+constexpr float kKnee = 0.8f;
+float SoftLimit(float x) {
+  const float a = std::fabs(x);
+  if (a <= kKnee) return x;
+  const float y = kKnee + (1.0f - kKnee) * std::tanh((a - kKnee) / (1.0f - kKnee));
+  return x < 0.0f ? -y : y;
+}
 }  // namespace
 
 Mixer::Mixer(int maxVoices) : maxVoices_(std::max(1, maxVoices)), voices_(static_cast<std::size_t>(2 * maxVoices_)) {}
@@ -242,8 +251,8 @@ void Mixer::Render(float* out, int frames) {
   const float target = muted_ ? 0.0f : masterTarget_;
   for (std::size_t i = 0; i < n; ++i) {
     master_ = Approach(master_, target, kGainGlide);
-    out[2 * i] = std::clamp(out[2 * i] * master_, -1.0f, 1.0f);
-    out[2 * i + 1] = std::clamp(out[2 * i + 1] * master_, -1.0f, 1.0f);
+    out[2 * i] = SoftLimit(out[2 * i] * master_);
+    out[2 * i + 1] = SoftLimit(out[2 * i + 1] * master_);
   }
   framesRendered_.fetch_add(n, std::memory_order_relaxed);
 }

@@ -39,6 +39,7 @@ class Mixer {
 
   // --- audio thread ---
   // Writes `frames` stereo frames (2 * frames floats) to `out`, replacing what was there.
+  // Levels above 0.8 are bent smoothly toward full scale, never past it.
   void Render(float* out, int frames);
 
   // Seen from any thread, for tests and measurement.

@@ -145,11 +145,22 @@ TEST(Mixer, MasterGainAndMuteGlideWithoutLosingTheSetting) {
   EXPECT_NEAR(out[2 * 1999], 0.25f, 1e-6f);
 }
 
-TEST(Mixer, OutputIsClampedToFullScale) {
-  const SoundBuffer s = Constant(0.9f, 100);
-  Mixer m(4);
-  for (int i = 0; i < 3; ++i) m.Play(&s, Gain(1.0f));
-  for (float x : Render(m, 50)) EXPECT_LE(std::fabs(x), 1.0f);
+TEST(Mixer, LoudSumsBendTowardFullScaleWithoutClipping) {
+  const struct {
+    float level;
+    float low, high;
+  } cases[] = {{0.5f, 0.5f, 0.5f}, {0.8f, 0.8f, 0.8f}, {0.9f, 0.89f, 0.9f}, {1.5f, 0.99f, 1.0f}, {2.7f, 0.99f, 1.0f}};
+  float last = 0.0f;
+  for (const auto& c : cases) {
+    const SoundBuffer s = Constant(c.level, 100);
+    Mixer m(4);
+    m.Play(&s, Gain(1.0f));
+    const float x = Render(m, 50)[10];
+    EXPECT_GE(x, c.low - 1e-6f) << c.level;
+    EXPECT_LE(x, c.high + 1e-6f) << c.level;
+    EXPECT_GT(x, last) << "louder in, louder out";
+    last = x;
+  }
 }
 
 TEST(Mixer, MusicLoopsAndCrossFades) {

@@ -1,0 +1,77 @@
+// What the game sounds like: the sounds and music of content/sound, rendered when the
+// scene loads, and the cues the game gives at each action (a dig, a fall, a crystal, a
+// star, the clear, a firework, a button...). Each cue's sound, gain and the spread of
+// its pitch and gain come from the bank file; the spread is drawn from a generator of
+// its own, seeded from the run's seed, so sound never changes how a run plays. Every
+// sound started is a `sound` trace event (name, gain).
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/GameTypes.h"
+#include "core/Singleton.h"
+#include "platform/Random.h"
+#include "platform/audio/SoundBuffer.h"
+
+namespace unearth {
+
+class SoundManager : public Singleton<SoundManager> {
+ public:
+  // The cues the game gives; the bank must map every one of them, and no other.
+  static const std::vector<std::string>& CueNames();
+
+  struct Cue {
+    std::string sound;                         // the sound of a look that has none of its own
+    std::map<std::string, std::string> looks;  // stage look -> sound
+    float gain = 1.0f;                         // for an amount of 1
+    float gainPerUnit = 0.0f;                  // added for each unit beyond the first
+    float maxGain = 1.0f;
+    float gainJitter = 0.0f;                   // up to this share quieter, at random
+    float pitchJitter = 0.0f;                  // up to this many semitones either way
+    float panJitter = 0.0f;
+  };
+
+  // Scene field: bank, the sound bank file ("sound/bank.json").
+  void Load(FieldReader& r);
+  void OnCreate() override;
+  void OnDestroyed() override;
+
+  // The game's calls; quiet when the scene has no SoundManager (test scenes).
+  // `amount`: how much happened (cubes dug or dropped), scaling the gain.
+  static void Play(const char* cue, float amount = 1.0f);
+  // The stage's look ("normal", "winter", "city", "universe", or "boss"): its music and
+  // the colour of its dig sounds.
+  static void StageLook(const std::string& look);
+  // The settings changed: stop or start at once what was switched.
+  static void SettingsChanged();
+
+  // For tests and tools.
+  const std::map<std::string, platform::audio::SoundBuffer>& Sounds() const { return sounds_; }
+  const std::map<std::string, platform::audio::SoundBuffer>& Music() const { return music_; }
+  const std::map<std::string, Cue>& Cues() const { return cues_; }
+  const std::string& Look() const { return look_; }
+
+ private:
+  static SoundManager* Find();
+  void PlayCue(const std::string& name, float amount);
+  void StartMusic();
+  bool EffectsOn() const;
+  bool MusicOn() const;
+  const platform::audio::SoundBuffer* Output(const platform::audio::SoundBuffer& b);
+
+  std::string bankFile_;
+  std::map<std::string, platform::audio::SoundBuffer> sounds_;
+  std::map<std::string, platform::audio::SoundBuffer> music_;  // by look
+  std::map<const platform::audio::SoundBuffer*, const platform::audio::SoundBuffer*> outputs_;
+  std::map<std::string, Cue> cues_;
+  float musicGain_ = 0.5f;
+  float musicFade_ = 1.0f;
+  std::string look_;
+  std::string playingMusic_;
+  platform::Random rng_;
+  bool musicWasOn_ = false;
+};
+
+}  // namespace unearth
