@@ -3,6 +3,7 @@
 #include "core/DataController.h"
 #include "core/EventTrace.h"
 #include "core/GetAllSingleTone.h"
+#include "core/SoundCue.h"
 #include "core/StageCoordinate.h"
 #include "platform/content/FieldReader.h"
 #include "platform/render/Camera.h"
@@ -15,7 +16,6 @@
 #include "presentation/EffectManager.h"
 #include "presentation/MySlider.h"
 #include "presentation/ParticleManager.h"
-#include "presentation/SoundManager.h"
 #include "presentation/UiManager.h"
 #include "stages/Rotate.h"
 #include "stages/StageManager.h"
@@ -187,12 +187,12 @@ void GameProgressionManager::PlaceDigTool() {
 }
 
 void GameProgressionManager::OnClickedGoInGameButton() {
-  SoundManager::Play("button");
+  SoundCue::Play("button");
   if (nowGp == GP::SpawnPerformanceComplete) GameProgressionChange(GP::ingame);
 }
 
 void GameProgressionManager::OnClickedGoInitializeButton() {
-  SoundManager::Play("button");
+  SoundCue::Play("button");
   if (nowGp != GP::ClearPerformancing && nowGp != GP::ClearPerformanceComplete) return;
   // The button shows again when the clear show ends; a press during the fade already
   // under way would fade again and restart the stage that fade is starting.

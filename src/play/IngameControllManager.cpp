@@ -10,6 +10,7 @@
 #include "core/GetAllSingleTone.h"
 #include "core/Layers.h"
 #include "core/Option.h"
+#include "core/SoundCue.h"
 #include "platform/content/FieldReader.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -23,7 +24,6 @@
 #include "presentation/MySlider.h"
 #include "presentation/ResolutionManager.h"
 #include "presentation/SettingManager.h"
-#include "presentation/SoundManager.h"
 #include "presentation/UiManager.h"
 #include "presentation/VibrationManager.h"
 #include "soil/MyPhysics.h"
@@ -140,7 +140,7 @@ void IngameControllManager::Tick() {
 
   if (IsClear()) {
     EventTrace::Emit("clear");
-    SoundManager::Play("clear");
+    SoundCue::Play("clear");
     flow->GameProgressionChange(GP::Clear);
   }
 
@@ -217,7 +217,7 @@ void IngameControllManager::DigTick(Vec3 c) {
       const int after = before < std::numeric_limits<int>::max() ? before + 1 : before;
       data->SetDiamond_Local(after);
       EventTrace::Emit("crystal", {{"count", after}});
-      SoundManager::Play("crystalFound");
+      SoundCue::Play("crystalFound");
       if (UiManager* ui = allSingleTone.uiManager.get()) ui->CrystalRefresh();
       if (EffectManager* effects = allSingleTone.effectManager.get())
         StartSequence(effects->CryStalFind(soil->Position()));
@@ -233,7 +233,7 @@ void IngameControllManager::DigTick(Vec3 c) {
     dust->Emit(dust->count);
   }
   EventTrace::Emit("dig", {{"cubes", dug}});
-  if (dug > 0) SoundManager::Play("dig", static_cast<float>(dug));
+  if (dug > 0) SoundCue::Play("dig", static_cast<float>(dug));
 }
 
 SceneObject* IngameControllManager::SoilUnder(Vec3 screenPoint) {

@@ -7,12 +7,12 @@
 #include "core/EventTrace.h"
 #include "core/GameProgressionManager.h"
 #include "core/Layers.h"
+#include "core/SoundCue.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "play/IngameControllManager.h"
 #include "presentation/ParticleManager.h"
-#include "presentation/SoundManager.h"
 #include "presentation/UiManager.h"
 #include "stages/StageManager.h"
 
@@ -46,7 +46,7 @@ bool IngameControllManager::PickUpPuzzle(StageManager& stages, Vec2 pointer) {
   const int index = PuzzleIndexOf(stages, hit);
   if (index >= 0) selectedPartIndex = index;
   hit->SetLayer(Layers::IGNORE_RAY);
-  SoundManager::Play("piecePick");
+  SoundCue::Play("piecePick");
   return true;
 }
 
@@ -106,7 +106,7 @@ void IngameControllManager::DropPuzzle(StageManager& stages) {
   }
   EventTrace::Emit("puzzle",
                    {{"piece", PuzzleIndexOf(stages, piece.get())}, {"accepted", accepted}, {"slot", selectedPartIndex}});
-  SoundManager::Play(accepted ? "pieceAccept" : "pieceReturn");
+  SoundCue::Play(accepted ? "pieceAccept" : "pieceReturn");
   if (accepted) {
     piece->SetLayer(Layers::ANSWER_LAYER);
     StartSequence(SolvedPuzzle(piece, slot->Position()));
@@ -140,7 +140,7 @@ void IngameControllManager::BossClearShow(StageManager& stages) {
   }
   if (ParticleManager* particles = ParticleManager::Instance()) particles->FireWorkParticleOn(kBossFireworkPoint);
   EventTrace::Emit("clear");
-  SoundManager::Play("clear");
+  SoundCue::Play("clear");
   if (GameProgressionManager* flow = allSingleTone.gameProgressionManager.get())
     flow->GameProgressionChange(GP::Clear);
 }

@@ -1,12 +1,12 @@
 #include "presentation/CompliementManager.h"
 
 #include "core/Option.h"
+#include "core/SoundCue.h"
 #include "platform/content/FieldReader.h"
 #include "platform/content/ObjectTemplate.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiText.h"
-#include "presentation/SoundManager.h"
 
 namespace unearth {
 
@@ -53,7 +53,7 @@ Sequence CompliementManager::ComplimentImageRandomCorou() {
     image->SetNativeSize();
   }
   nowComlimentImage = popup;
-  SoundManager::Play("compliment");
+  SoundCue::Play("compliment");
   co_await WaitSeconds(kImageSeconds);
   // Moving on to the next stage may have destroyed it already; a newer popup is not ours.
   if (SceneObject* o = popup.get()) GetScene().Destroy(o);

@@ -2,6 +2,7 @@
 
 #include "core/GameProgressionManager.h"
 #include "core/GetAllSingleTone.h"
+#include "core/SoundCue.h"
 #include "platform/content/FieldReader.h"
 #include "platform/content/ObjectTemplate.h"
 #include "platform/render/Camera.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiImage.h"
 #include "presentation/ResolutionManager.h"
-#include "presentation/SoundManager.h"
 #include "presentation/UiManager.h"
 #include "stages/StageManager.h"
 
@@ -112,7 +112,7 @@ Sequence EffectManager::CryStalFind(Vec3 coinPos) {
   for (;;) {
     if (delTime >= 1.0f) {
       if (SceneObject* o = crystal.get()) GetScene().Destroy(o);
-      SoundManager::Play("crystalArrive");
+      SoundCue::Play("crystalArrive");
       co_return;
     }
     delTime += GetScene().DeltaTime();

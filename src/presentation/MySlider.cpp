@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "core/GameProgressionManager.h"
+#include "core/SoundCue.h"
 #include "platform/content/FieldReader.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiImage.h"
-#include "presentation/SoundManager.h"
 
 namespace unearth {
 
@@ -48,7 +48,7 @@ void MySlider::PercentStarRefresh() {
   PercentStarSet(percent50Star.get(), lerpValue >= 0.5f);
   PercentStarSet(percent80Star.get(), lerpValue >= 0.8f);
   const int lit = (lerpValue >= 0.2f) + (lerpValue >= 0.5f) + (lerpValue >= 0.8f);
-  for (int i = starsLit_; i < lit; ++i) SoundManager::Play("sliderStar");
+  for (int i = starsLit_; i < lit; ++i) SoundCue::Play("sliderStar");
   starsLit_ = lit;
 }
 

@@ -1,9 +1,9 @@
 #include "presentation/ParticleManager.h"
 
+#include "core/SoundCue.h"
 #include "platform/content/FieldReader.h"
 #include "platform/content/ObjectTemplate.h"
 #include "platform/render/ParticlePlayer.h"
-#include "presentation/SoundManager.h"
 
 namespace unearth {
 
@@ -16,7 +16,7 @@ void ParticleManager::Load(FieldReader& r) {
 void ParticleManager::FireWorkParticleOn(Vec3 spawnPoint) { StartSequence(FireWorkParticleCorou(spawnPoint)); }
 
 Sequence ParticleManager::FireWorkParticleCorou(Vec3 spawnPoint) {
-  SoundManager::Play("firework");
+  SoundCue::Play("firework");
   Ref<SceneObject> firework;
   if (fireWorkTemplate) firework = fireWorkTemplate->Instantiate(GetScene());
   if (SceneObject* o = firework.get()) {

@@ -1,5 +1,6 @@
 #include "presentation/SettingManager.h"
 
+#include "core/SoundCue.h"
 #include "platform/Input.h"
 #include "platform/PrefsStore.h"
 #include "platform/Scene.h"
@@ -66,19 +67,19 @@ bool SettingManager::SettingUiShown() const {
 void SettingManager::EnterSettingUI() {
   if (SceneObject* panel = settingPanel.get()) panel->SetActive(true);
   RefreshSettingUi();
-  SoundManager::Play("button");
+  SoundCue::Play("button");
 }
 
 void SettingManager::ExitSettingUI() {
   if (SceneObject* panel = settingPanel.get()) panel->SetActive(false);
-  SoundManager::Play("button");
+  SoundCue::Play("button");
 }
 
 void SettingManager::VibrationReverse() {
   SetVibrationEnable_Local(!VibrationEnable_Local());
   vibraiotnEnable = VibrationEnable_Local();
   RefreshSettingUi();
-  SoundManager::Play("toggle");
+  SoundCue::Play("toggle");
 }
 
 namespace {
@@ -113,7 +114,7 @@ void SettingManager::SoundReverse() {
   soundEnable = SoundEnable_Local();
   RefreshSettingUi();
   SoundManager::SettingsChanged();
-  SoundManager::Play("toggle");
+  SoundCue::Play("toggle");
 }
 
 void SettingManager::MusicReverse() {
@@ -121,7 +122,7 @@ void SettingManager::MusicReverse() {
   musicEnable = MusicEnable_Local();
   RefreshSettingUi();
   SoundManager::SettingsChanged();
-  SoundManager::Play("toggle");
+  SoundCue::Play("toggle");
 }
 
 }  // namespace unearth

@@ -120,9 +120,11 @@ void SoundManager::OnCreate() {
   // Its own stream: drawing here never moves the scene's generator.
   rng_.Seed(GetScene().SeedValue() ^ 0x50f7c0de5eedULL);
   musicWasOn_ = MusicOn();
+  SoundCue::SetPlayer(this);
 }
 
 void SoundManager::OnDestroyed() {
+  if (SoundCue::CurrentPlayer() == this) SoundCue::SetPlayer(nullptr);
   if (audio::AudioSystem* out = GetScene().App().Audio()) {
     if (!playingMusic_.empty()) out->GetMixer().StopMusic(0.05f);
     out->GetMixer().StopEffects();
@@ -130,10 +132,7 @@ void SoundManager::OnDestroyed() {
   Singleton<SoundManager>::OnDestroyed();
 }
 
-SoundManager* SoundManager::Find() {
-  Scene* scene = Scene::Current();
-  return scene ? scene->FindFirstActive<SoundManager>() : nullptr;
-}
+SoundManager* SoundManager::Find() { return dynamic_cast<SoundManager*>(SoundCue::CurrentPlayer()); }
 
 const audio::SoundBuffer* SoundManager::Output(const audio::SoundBuffer& b) {
   audio::AudioSystem* out = GetScene().App().Audio();
@@ -152,10 +151,6 @@ bool SoundManager::EffectsOn() const {
 bool SoundManager::MusicOn() const {
   const SettingManager* s = GetScene().FindFirstActive<SettingManager>();
   return !s || s->musicEnable;
-}
-
-void SoundManager::Play(const char* cue, float amount) {
-  if (SoundManager* m = Find()) m->PlayCue(cue, amount);
 }
 
 void SoundManager::PlayCue(const std::string& name, float amount) {
@@ -184,11 +179,10 @@ void SoundManager::PlayCue(const std::string& name, float amount) {
   }
 }
 
-void SoundManager::StageLook(const std::string& look) {
-  SoundManager* m = Find();
-  if (!m || m->look_ == look) return;
-  m->look_ = look;
-  m->StartMusic();
+void SoundManager::SetStageLook(const std::string& look) {
+  if (look_ == look) return;
+  look_ = look;
+  StartMusic();
 }
 
 void SoundManager::StartMusic() {

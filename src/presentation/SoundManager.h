@@ -12,12 +12,13 @@
 
 #include "core/GameTypes.h"
 #include "core/Singleton.h"
+#include "core/SoundCue.h"
 #include "platform/Random.h"
 #include "platform/audio/SoundBuffer.h"
 
 namespace unearth {
 
-class SoundManager : public Singleton<SoundManager> {
+class SoundManager : public Singleton<SoundManager>, public SoundCue::Player {
  public:
   // The cues the game gives; the bank must map every one of them, and no other.
   static const std::vector<std::string>& CueNames();
@@ -33,17 +34,22 @@ class SoundManager : public Singleton<SoundManager> {
     float panJitter = 0.0f;
   };
 
+  // A manager freed without its destroy hook must not stay the cues' player.
+  ~SoundManager() override {
+    if (SoundCue::CurrentPlayer() == this) SoundCue::SetPlayer(nullptr);
+  }
+
   // Scene field: bank, the sound bank file ("sound/bank.json").
   void Load(FieldReader& r);
   void OnCreate() override;
   void OnDestroyed() override;
 
-  // The game's calls; quiet when the scene has no SoundManager (test scenes).
+  // The game's cues arrive through SoundCue, whose player this is while it lives.
   // `amount`: how much happened (cubes dug or dropped), scaling the gain.
-  static void Play(const char* cue, float amount = 1.0f);
+  void PlayCue(const std::string& cue, float amount) override;
   // The stage's look ("normal", "winter", "city", "universe", or "boss"): its music and
   // the colour of its dig sounds.
-  static void StageLook(const std::string& look);
+  void SetStageLook(const std::string& look) override;
   // The settings changed: stop or start at once what was switched.
   static void SettingsChanged();
 
@@ -55,7 +61,6 @@ class SoundManager : public Singleton<SoundManager> {
 
  private:
   static SoundManager* Find();
-  void PlayCue(const std::string& name, float amount);
   void StartMusic();
   bool EffectsOn() const;
   bool MusicOn() const;

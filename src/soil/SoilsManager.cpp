@@ -9,9 +9,9 @@
 #include "core/GP.h"
 #include "core/GameProgressionManager.h"
 #include "core/GetAllSingleTone.h"
+#include "core/SoundCue.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
-#include "presentation/SoundManager.h"
 #include "soil/MyPhysics.h"
 #include "stages/ShrinkAway.h"
 #include "stages/StageManager.h"
@@ -302,7 +302,7 @@ void SoilsManager::SoilsCategorize() {
   }
   if (EventTrace::Enabled())
     EventTrace::Emit("support", {{"checked", allSoils.size()}, {"dropped", dropped}});
-  if (dropped > 0) SoundManager::Play("soilFall", static_cast<float>(dropped));
+  if (dropped > 0) SoundCue::Play("soilFall", static_cast<float>(dropped));
 }
 
 void SoilsManager::Connect(MyPhysics& cube) {

@@ -5,6 +5,7 @@
 #include "core/DataController.h"
 #include "core/GetAllSingleTone.h"
 #include "core/Option.h"
+#include "core/SoundCue.h"
 #include "core/StageCoordinate.h"
 #include "core/EventTrace.h"
 #include "core/Layers.h"
@@ -13,7 +14,6 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
-#include "presentation/SoundManager.h"
 #include "soil/MyPhysics.h"
 #include "soil/SoilsManager.h"
 #include "stages/Resizing.h"
@@ -156,7 +156,7 @@ Sequence StageManager::StageSpawnCorou(Vec2i stageV2int) {
     if (bg < stageBackground.size() && stageBackground[bg]) nowStageBackground = stageBackground[bg]->Instantiate(scene);
     co_await NextFrame();
 
-    SoundManager::StageLook(StageViewTypeNames()[static_cast<std::size_t>(view)]);
+    SoundCue::StageLook(StageViewTypeNames()[static_cast<std::size_t>(view)]);
     EventTrace::Emit("spawn", {{"stage", {stageV2int.x, stageV2int.y}},
                                {"kind", kindName},
                                {"view", StageViewTypeNames()[static_cast<std::size_t>(view)]},
@@ -207,7 +207,7 @@ Sequence StageManager::StageSpawnCorou(Vec2i stageV2int) {
     }
     co_await NextFrame();
 
-    SoundManager::StageLook("boss");
+    SoundCue::StageLook("boss");
     EventTrace::Emit("spawn", {{"stage", {stageV2int.x, stageV2int.y}},
                                {"kind", kindName},
                                {"view", nullptr},

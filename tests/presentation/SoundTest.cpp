@@ -143,18 +143,18 @@ INSTANTIATE_TEST_SUITE_P(Table, SoundToggles,
 
 TEST(SoundToggles, SwitchingOffSilencesTheNextCueAndTheMusicAtOnce) {
   TestGame g;
-  SoundManager::StageLook("winter");
-  SoundManager::Play("dig", 4.0f);
+  unearth::SoundCue::StageLook("winter");
+  unearth::SoundCue::Play("dig", 4.0f);
   auto sounds = Sounds(g);
   ASSERT_EQ(sounds.size(), 2u);
   EXPECT_EQ(sounds[0]["name"], "music-winter");
   EXPECT_EQ(sounds[1]["name"], "crunch-snow");
 
   Settings().SoundReverse();  // off: not even the toggle's own sound
-  SoundManager::Play("dig", 4.0f);
+  unearth::SoundCue::Play("dig", 4.0f);
   EXPECT_EQ(Sounds(g).size(), 2u);
   Settings().MusicReverse();
-  SoundManager::StageLook("city");
+  unearth::SoundCue::StageLook("city");
   EXPECT_EQ(Sounds(g).size(), 2u);
 
   Settings().MusicReverse();  // back on: the look's music starts at once
@@ -169,9 +169,9 @@ TEST(SoundToggles, SwitchingOffSilencesTheNextCueAndTheMusicAtOnce) {
 
 TEST(SoundCues, RepeatsSpreadInGainAndMoreCubesSoundLouder) {
   TestGame g;
-  SoundManager::StageLook("normal");
-  for (int i = 0; i < 20; ++i) SoundManager::Play("dig", 1.0f);
-  for (int i = 0; i < 20; ++i) SoundManager::Play("dig", 12.0f);
+  unearth::SoundCue::StageLook("normal");
+  for (int i = 0; i < 20; ++i) unearth::SoundCue::Play("dig", 1.0f);
+  for (int i = 0; i < 20; ++i) unearth::SoundCue::Play("dig", 12.0f);
   std::vector<double> few, many;
   for (const auto& j : Sounds(g))
     if (j["name"] == "crunch") (few.size() < 20 ? few : many).push_back(j["gain"].get<double>());
@@ -199,7 +199,7 @@ TEST(SoundCues, DrawNothingFromTheScenesGenerator) {
     untouched = a.Scene().Rng().Next();
   }
   TestGame b;
-  for (int i = 0; i < 50; ++i) SoundManager::Play("firework");
+  for (int i = 0; i < 50; ++i) unearth::SoundCue::Play("firework");
   EXPECT_EQ(Sounds(b).size(), 50u);
   EXPECT_EQ(b.Scene().Rng().Next(), untouched);
 }
