@@ -4,6 +4,7 @@
 
 #include "core/DataController.h"
 #include "core/EventTrace.h"
+#include "core/SoundCue.h"
 #include "platform/PrefsStore.h"
 #include "platform/Scene.h"
 #include "platform/content/FieldReader.h"
@@ -106,10 +107,12 @@ const platform::ObjectTemplate* ShopManager::SelectedModel() const {
 void ShopManager::EnterShopUI() {
   if (SceneObject* panel = shopPanel.get()) panel->SetActive(true);
   RefreshShopUi();
+  SoundCue::Play("button");
 }
 
 void ShopManager::ExitShopUI() {
   if (SceneObject* panel = shopPanel.get()) panel->SetActive(false);
+  SoundCue::Play("button");
 }
 
 bool ShopManager::ShopUiShown() const {
@@ -123,12 +126,14 @@ ShopManager::Press ShopManager::PressTool(int i) {
   if (Owned(i)) {
     if (Selected() != i) Store().Set(kDigToolSelected, i);
     RefreshShopUi();
+    SoundCue::Play("toggle");
     return Press::Chosen;
   }
   const int crystals = Crystals();
   if (crystals < tool.price) {
     EventTrace::Emit("purchase", {{"tool", tool.name}, {"price", tool.price}, {"crystals", crystals}, {"bought", false}});
     RefreshShopUi();
+    SoundCue::Play("shopRefused");
     return Press::TooDear;
   }
   const int after = crystals - tool.price;
@@ -137,6 +142,7 @@ ShopManager::Press ShopManager::PressTool(int i) {
   EventTrace::Emit("purchase", {{"tool", tool.name}, {"price", tool.price}, {"crystals", after}, {"bought", true}});
   if (UiManager* ui = UiManager::Instance()) ui->CrystalRefresh();
   RefreshShopUi();
+  SoundCue::Play("shopBought");
   return Press::Bought;
 }
 

@@ -39,6 +39,8 @@ const std::vector<std::string>& SoundManager::CueNames() {
       "piecePick",     // a boss piece picked up
       "pieceAccept",   // a boss piece placed in its slot
       "pieceReturn",   // a boss piece sent back
+      "shopBought",    // a tool bought in the shop
+      "shopRefused",   // a tool the crystals do not pay for
   };
   return names;
 }
