@@ -48,13 +48,16 @@ float EnvelopeAt(const Envelope& e, float hold, float t) {
 
 struct Svf {
   double ic1 = 0.0, ic2 = 0.0;
-  float Run(FilterKind kind, float x, float cutoff, float q) {
+  double k = 1.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
+  void Tune(float cutoff, float q) {
     const double fc = std::clamp(static_cast<double>(cutoff), 10.0, 0.45 * kSr);
     const double g = std::tan(kPi * fc / kSr);
-    const double k = 1.0 / std::max(0.05f, q);
-    const double a1 = 1.0 / (1.0 + g * (g + k));
-    const double a2 = g * a1;
-    const double a3 = g * a2;
+    k = 1.0 / std::max(0.05f, q);
+    a1 = 1.0 / (1.0 + g * (g + k));
+    a2 = g * a1;
+    a3 = g * a2;
+  }
+  float Run(FilterKind kind, float x) {
     const double v3 = x - ic2;
     const double v1 = a1 * ic1 + a2 * v3;
     const double v2 = ic2 + a2 * ic1 + a3 * v3;
@@ -102,10 +105,21 @@ void RenderLayer(const Layer& layer, std::uint32_t seed, float pitch, float gate
   float held = 0.0f;
   double phase = 0.0;
   Svf svf;
+  // Sweeps are exponential: a fixed ratio per sample instead of a power each sample.
+  const double steps = static_cast<double>(std::max<std::size_t>(1, FramesOf(length)));
+  const double fStep = std::pow(static_cast<double>(Sweep(layer.frequency, layer.frequencyEnd, 1.0f)) / layer.frequency, 1.0 / steps);
+  const float cutoffStart = layer.cutoff * (layer.wave == Wave::Noise ? 1.0f : pitch);
+  const double cStep = std::pow(static_cast<double>(Sweep(layer.cutoff, layer.cutoffEnd, 1.0f)) / layer.cutoff, 1.0 / steps);
+  double fNow = static_cast<double>(layer.frequency) * pitch;
+  double cNow = cutoffStart;
+  const bool filtered = layer.filter != FilterKind::None;
+  if (filtered) svf.Tune(cutoffStart, layer.resonance);
+  // A swept filter is retuned every few samples; its tan() is the costly part of a sound.
+  constexpr std::size_t kRetune = 8;
   for (std::size_t i = 0; i < frames; ++i) {
     const float t = static_cast<float>(i) / kSr;
-    const float share = length > 0.0f ? t / length : 0.0f;
-    float f = Sweep(layer.frequency, layer.frequencyEnd, share) * pitch;
+    float f = static_cast<float>(fNow);
+    fNow *= fStep;
     if (layer.vibratoDepth > 0.0f)
       f *= 1.0f + layer.vibratoDepth * static_cast<float>(std::sin(2.0 * kPi * layer.vibratoRate * t));
     const double dt = std::clamp(static_cast<double>(f) / kSr, 0.0, 1.0);
@@ -129,9 +143,11 @@ void RenderLayer(const Layer& layer, std::uint32_t seed, float pitch, float gate
     }
     phase += dt;
     if (phase >= 1.0) phase -= std::floor(phase);
-    if (layer.filter != FilterKind::None)
-      x = svf.Run(layer.filter, x, Sweep(layer.cutoff, layer.cutoffEnd, share) * (layer.wave == Wave::Noise ? 1.0f : pitch),
-                  layer.resonance);
+    if (filtered) {
+      if (cStep != 1.0 && i % kRetune == 0) svf.Tune(static_cast<float>(cNow), layer.resonance);
+      x = svf.Run(layer.filter, x);
+      cNow *= cStep;
+    }
     out[start + i] += x * EnvelopeAt(e, hold, t) * layer.gain * gain;
   }
 }
