@@ -10,14 +10,20 @@
 #include "platform/content/Content.h"
 #include "platform/content/FieldReader.h"
 #include "presentation/SettingManager.h"
+#include "stages/StageViewType.h"
 
 namespace unearth {
 
 namespace audio = platform::audio;
 
 namespace {
+// Every stage look, and the boss stage, which has none of its own.
 const std::vector<std::string>& LookNames() {
-  static const std::vector<std::string> names = {"normal", "winter", "city", "universe", "boss"};
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n = StageViewTypeNames();
+    n.push_back("boss");
+    return n;
+  }();
   return names;
 }
 // Three decimals, as a double, so the trace shows 0.35 and not 0.3499999940395355.
@@ -66,7 +72,7 @@ void SoundManager::Load(FieldReader& r) {
     for (auto it = doc.at("music").begin(); it != doc.at("music").end(); ++it) {
       if (!it.key().empty() && it.key()[0] == '_') continue;
       if (std::find(LookNames().begin(), LookNames().end(), it.key()) == LookNames().end())
-        musicFiles.Fail(it.key(), "no stage look named '" + it.key() + "' (expected normal, winter, city, universe or boss)");
+        musicFiles.Fail(it.key(), "no stage look named '" + it.key() + "'");
       const std::string musicFile =
           content.ResolveName(musicFiles.String(it.key()), file, musicFiles.PathOf(it.key()));
       const std::string name = std::filesystem::path(musicFile).stem().string();

@@ -9,6 +9,7 @@
 #include "platform/ui/UiImage.h"
 #include "presentation/SettingManager.h"
 #include "presentation/SoundManager.h"
+#include "stages/StageViewType.h"
 
 using coretest::TestGame;
 using unearth::SettingManager;
@@ -38,15 +39,19 @@ TEST(SoundBank, EveryCueHasARenderedSoundAndEveryLookItsMusic) {
     EXPECT_GT(b.Frames(), 0u) << c.sound;
     EXPECT_EQ(b.samples.back(), 0.0f) << c.sound << " ends in silence";
   }
-  for (const char* look : {"normal", "winter", "city", "universe", "boss"}) {
+  std::vector<std::string> looks = unearth::StageViewTypeNames();
+  looks.push_back("boss");
+  for (const std::string& look : looks) {
     ASSERT_TRUE(m.Music().count(look)) << look;
     EXPECT_EQ(m.Music().at(look).channels, 2) << look;
     EXPECT_GT(m.Music().at(look).Seconds(), 4.0) << look;
   }
   // Digging each look of soil sounds like that soil.
   const auto& dig = m.Cues().at("dig");
-  const std::set<std::string> sounds = {dig.sound, dig.looks.at("winter"), dig.looks.at("city"), dig.looks.at("universe")};
-  EXPECT_EQ(sounds.size(), 4u);
+  std::set<std::string> sounds = {dig.sound};
+  for (const std::string& look : unearth::StageViewTypeNames())
+    if (look != "normal") sounds.insert(dig.looks.at(look));
+  EXPECT_EQ(sounds.size(), unearth::StageViewTypeNames().size());
 }
 
 TEST(SoundBank, ABrokenBankStopsTheLoadNamingFileAndField) {
@@ -66,8 +71,8 @@ TEST(SoundBank, ABrokenBankStopsTheLoadNamingFileAndField) {
        "/events/digg", "no cue named 'digg'"},
       {"look_sound", [](nlohmann::json& b) { b["events"]["dig"]["looks"]["winter"] = "slush"; }, "sound/test-bank.json",
        "/events/dig/looks/winter", "no sound named 'slush'"},
-      {"unknown_look", [](nlohmann::json& b) { b["music"]["desert"] = "sound/music-normal.json"; },
-       "sound/test-bank.json", "/music/desert", "no stage look named 'desert'"},
+      {"unknown_look", [](nlohmann::json& b) { b["music"]["jungle"] = "sound/music-normal.json"; },
+       "sound/test-bank.json", "/music/jungle", "no stage look named 'jungle'"},
       {"bad_number", [](nlohmann::json& b) { b["events"]["dig"]["gainJitter"] = 3; }, "sound/test-bank.json",
        "/events/dig/gainJitter", "expected a number"},
       {"bad_sound_file", [](nlohmann::json& b) { b["sounds"]["click"] = "sound/test-broken.json"; },
