@@ -24,10 +24,6 @@ class SceneObject {
   Scene& GetScene() const { return *scene_; }
   const std::string& Name() const { return name_; }
   void SetName(std::string n) { name_ = std::move(n); }
-  // The content file the object was built from, for messages at load; null when made in
-  // code. The name is kept for the life of the program.
-  const std::string* SourceFile() const { return sourceFile_; }
-  void SetSourceFile(const std::string* file) { sourceFile_ = file; }
   bool IsDestroyed() const { return destroyed_; }
 
   // --- placement ---
@@ -113,7 +109,6 @@ class SceneObject {
 
   Scene* scene_;
   std::string name_;
-  const std::string* sourceFile_ = nullptr;
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1.0f};

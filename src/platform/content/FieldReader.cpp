@@ -20,11 +20,6 @@ namespace platform {
 
 namespace detail {
 
-std::string MadeFrom(const SceneObject* o, const std::string& readingFile) {
-  if (!o || !o->SourceFile() || *o->SourceFile() == readingFile) return {};
-  return " (from " + *o->SourceFile() + ")";
-}
-
 std::string ReadableTypeName(const std::type_info& t) {
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(t.name(), nullptr, nullptr, &status),

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <set>
 #include <stdexcept>
 
 #include "platform/Scene.h"
@@ -224,15 +223,6 @@ struct ObjectTemplate::BuildContext {
   FieldReader::NestedFiles nestedFiles;
 };
 
-namespace {
-// Content file names, kept for the life of the program (a few hundred at most), so every
-// object can name its file with one pointer.
-const std::string* InternFileName(const std::string& file) {
-  static std::set<std::string> names;
-  return &*names.insert(file).first;
-}
-}  // namespace
-
 SceneObject* ObjectTemplate::Build(BuildContext& ctx, const Node& node, const std::string& file,
                                    SceneObject* parent, SceneObject* treeRoot, bool scenePaths,
                                    const Placement* over) {
@@ -256,7 +246,6 @@ SceneObject* ObjectTemplate::Build(BuildContext& ctx, const Node& node, const st
   // Built under its own name, so paths inside a nested template may start with it;
   // renamed once its tree exists.
   SceneObject* obj = ctx.scene.CreateObject(node.name, parent);
-  obj->SetSourceFile(InternFileName(file));
   if (!parent) ctx.made.push_back(obj);
   if (!treeRoot) treeRoot = obj;
   obj->SetLocalPose(place.position, place.rotation, place.scale);
