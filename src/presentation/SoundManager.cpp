@@ -53,10 +53,10 @@ const std::vector<std::string>& SoundManager::CueNames() {
 
 void SoundManager::Load(FieldReader& r) {
   bankFile_ = r.String("bank");
-  Content& content = r.GetContent();
+  platform::Content& content = r.GetContent();
   const std::string file = content.ResolveName(bankFile_, r.File(), r.PathOf("bank"));
   const nlohmann::json& doc = content.Json(file);
-  if (!doc.is_object()) throw ContentError(file, "", "expected a sound bank (a JSON object)");
+  if (!doc.is_object()) throw platform::ContentError(file, "", "expected a sound bank (a JSON object)");
   FieldReader bank(content, doc, file, "", nullptr, nullptr, nullptr);
 
   // Sounds by name, each from its own file, rendered now.

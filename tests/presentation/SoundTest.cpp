@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SoundToggles,
                                            ToggleCase{"music_off", "MusicEnable", {{"MusicEnable", 0}}, false, 1},
                                            ToggleCase{"music_off_sound_off", "MusicEnable",
                                                       {{"MusicEnable", 0}, {"SoundEnable", 0}}, false, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(SoundToggles, SwitchingOffSilencesTheNextCueAndTheMusicAtOnce) {
   TestGame g;
