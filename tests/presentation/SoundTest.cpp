@@ -5,6 +5,8 @@
 #include <fstream>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "core/CoreTestGame.h"
 #include "platform/ui/UiImage.h"
 #include "presentation/SettingManager.h"
