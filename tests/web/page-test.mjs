@@ -61,6 +61,8 @@ class Trace {
       if (text.startsWith('{')) {
         try { this.events.push(JSON.parse(text)); return; } catch { /* not a trace line */ }
       }
+      // A page without sound still plays (the browser build's SDL has no audio yet): a notice, not a failure.
+      if (/^unearth: no sound/.test(text)) return;
       if (m.type() === 'error' || /unearth:/.test(text)) this.errors.push(text);
     });
     page.on('pageerror', (e) => this.errors.push(String(e)));
