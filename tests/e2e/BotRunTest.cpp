@@ -22,6 +22,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::Lines;
 
 using e2e::FreshDir;
 using e2e::ReadFile;
@@ -36,14 +37,6 @@ struct RunResult {
 RunResult RunGame(const std::string& args, const fs::path& errFile) {
   const e2e::RunResult r = e2e::RunUnearth(args, "SDL_VIDEODRIVER=offscreen", "2>'" + errFile.string() + "'");
   return {r.exitCode, r.output};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
 }
 
 // What the trace says about one stage, from its spawn to the next spawn.

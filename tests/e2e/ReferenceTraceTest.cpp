@@ -20,6 +20,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::Lines;
 
 const fs::path kReferenceDir = fs::path(UNEARTH_SOURCE_DIR) / "tests" / "reference";
 const std::string kSource = UNEARTH_SOURCE_DIR;
@@ -51,14 +52,6 @@ const std::vector<Scenario>& Scenarios() {
       {"bot-six-stages", "--headless --no-render --prefs-memory --bot --stages 6 --seed 1 --fixed-dt 0.0166667"},
   };
   return list;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
 }
 
 // A short account of a trace a person can read in a diff: every state entered with its frame,
