@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -256,11 +258,41 @@ void CreateSchema(sqlite3* db, const std::string& what) {
   Exec(db, sql.c_str(), what);
 }
 
+// A run killed while creating a save leaves its half-made temporary file (and the file's
+// journal) beside the save. The next creation clears those that are old enough that no
+// other run can still be making them; a younger one may be another start's, and stays.
+void RemoveStaleTemps(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = path.substr(0, slash == 0 ? 1 : slash);
+  const std::string prefix = path.substr(slash + 1) + ".new-";
+  constexpr std::time_t kStaleSeconds = 60;
+  const std::time_t now = std::time(nullptr);
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> stale;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string rest = name.substr(prefix.size());  // mkstemp's six characters, then maybe a suffix
+    if (rest.size() < 6) continue;
+    const std::string suffix = rest.substr(6);
+    if (!suffix.empty() && suffix != "-journal" && suffix != "-wal" && suffix != "-shm") continue;
+    const std::string full = folder + "/" + name;
+    struct stat st {};
+    if (lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= kStaleSeconds) {
+      stale.push_back(full);
+    }
+  }
+  closedir(dir);
+  for (const auto& file : stale) std::remove(file.c_str());
+}
+
 // Builds a complete new save beside `path` and moves it into place, so a crash while
 // creating leaves either no save or a whole one, never a half-made file at `path`.
 // Where there was no file, it is linked in, so a save another run made meanwhile is
 // never replaced (the caller then checks that one); an empty file is replaced.
 void CreateNewSave(const std::string& path, bool replaceEmptyFile) {
+  RemoveStaleTemps(path);
   std::string temp = path + ".new-XXXXXX";
   const int fd = mkstemp(temp.data());
   if (fd < 0) CannotCreate(path, std::strerror(errno));

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <random>
@@ -199,6 +200,36 @@ TEST(PrefsStore, EmptyFileBecomesANewSave) {
     store.Set("stage", 1);
   }
   EXPECT_EQ(PrefsStore::OpenFile(path).Get("stage", 0), 1);
+}
+
+TEST(PrefsStore, CreatingASaveClearsOnlyOldTempFilesOfAKilledCreation) {
+  TempDir dir;
+  const std::string path = dir.File("unearth.sqlite3");
+  auto age = [](const std::string& file, int seconds) {
+    const auto when = std::filesystem::last_write_time(file) - std::chrono::seconds(seconds);
+    std::filesystem::last_write_time(file, when);
+  };
+  struct Case {
+    std::string name;
+    int ageSeconds;
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {"unearth.sqlite3.new-a1B2c3", 3600, true},           // a killed creation's file
+      {"unearth.sqlite3.new-a1B2c3-journal", 3600, true},   // and its journal
+      {"unearth.sqlite3.new-x9Y8z7", 0, false},             // maybe another start's, still at work
+      {"unearth.sqlite3.new-a1B2c3.keep", 3600, false},     // not a name we make
+      {"other.sqlite3.new-a1B2c3", 3600, false},            // another save's
+  };
+  for (const auto& c : cases) {
+    WriteBytes(dir.File(c.name), "half a save");
+    age(dir.File(c.name), c.ageSeconds);
+  }
+  PrefsStore::OpenFile(path).Set("stage", 2);
+  for (const auto& c : cases) {
+    EXPECT_EQ(!std::filesystem::exists(dir.File(c.name)), c.removed) << c.name;
+  }
+  EXPECT_EQ(PrefsStore::OpenFile(path).Get("stage", 0), 2);
 }
 
 TEST(PrefsStore, MissingFolderIsReportedWithThePath) {
