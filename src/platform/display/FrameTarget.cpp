@@ -87,6 +87,7 @@ void FrameTarget::Bind(Vec2i size) {
   if (size.y < 1) size.y = 1;
   if (size != size_ || !drawFbo_) Create(size);
   glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+  gl::SetFrameFramebuffer(drawFbo_);
   glViewport(0, 0, size_.x, size_.y);
 }
 
@@ -116,12 +117,10 @@ bool FrameTarget::Read(std::vector<std::uint8_t>& rgba, int& w, int& h) {
   h = size_.y;
   const std::size_t row = static_cast<std::size_t>(w) * 4;
   rgba.resize(row * static_cast<std::size_t>(h));
-  GLint previous = 0;
-  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+  // The resolved frame stays the read framebuffer (Resolve left it so; blits bind their own).
   glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
   // A game frame is opaque whatever blending left in the alpha channel.
   for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
   // GL rows start at the bottom; callers want them from the top.

@@ -23,4 +23,11 @@ bool Available();
 void ContextCreated();
 void ContextDestroyed();
 
+// The framebuffer this frame's 3D is drawn into, as the display bound it: a pass that
+// draws elsewhere (the shadow map) goes back to it without asking GL, since a query of GL
+// state waits for the driver (and in a browser, for the GPU process). 0 after a context
+// change.
+void SetFrameFramebuffer(unsigned framebuffer);
+unsigned FrameFramebuffer();
+
 }  // namespace platform::gl

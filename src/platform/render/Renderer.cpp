@@ -334,7 +334,7 @@ struct Renderer::Impl {
   // What every pass of a frame draws from: the target, the camera and its view.
   struct View {
     Camera* camera = nullptr;
-    GLint target = 0;
+    GLuint target = 0;
     Vec2i size{1, 1};
     Mat4 viewProj{1.0f};
     Vec3 camPos{0.0f}, camForward{0.0f, 0.0f, 1.0f};
@@ -366,6 +366,7 @@ struct Renderer::Impl {
   void ParticlesPass(Scene& scene, const View& v);
   // In debug and test builds: the first GL error of the frame and the pass it followed.
   void CheckGl(const char* pass);
+  void AfterOverlay(const View& v);
 };
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
@@ -383,10 +384,10 @@ void Renderer::Impl::Render(Scene& scene, Vec2i size, const Renderer::WorldOverl
   stats = Stats{};
   if (!gl::Available()) return;
   View v;
-  // The caller's target, taken before any of our own framebuffers gets bound.
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &v.target);
+  // The display's target for this frame; our own framebuffers are bound only in passes.
+  v.target = gl::FrameFramebuffer();
   EnsureGl();
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(v.target));
+  glBindFramebuffer(GL_FRAMEBUFFER, v.target);
   v.size = glm::max(size, Vec2i(1, 1));
 
   glViewport(0, 0, v.size.x, v.size.y);
@@ -429,13 +430,31 @@ void Renderer::Impl::Render(Scene& scene, Vec2i size, const Renderer::WorldOverl
   if (afterOpaque) {
     afterOpaque(v.viewProj);
     CheckGl("world overlay");
+    AfterOverlay(v);
   }
   TransparentPass(transparentOffset);
   CheckGl("transparent");
   ParticlesPass(scene, v);
   CheckGl("particles");
   glEnable(GL_CULL_FACE);
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(v.target));
+  glBindFramebuffer(GL_FRAMEBUFFER, v.target);
+}
+
+// The overlay may have changed any state: what the later passes rely on is set again from
+// what this frame set, never read back from GL.
+void Renderer::Impl::AfterOverlay(const View& v) {
+  current = nullptr;
+  glBindFramebuffer(GL_FRAMEBUFFER, v.target);
+  glViewport(0, 0, v.size.x, v.size.y);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+  glCullFace(GL_BACK);
 }
 
 void Renderer::Impl::CheckGl(const char* pass) {
@@ -559,7 +578,7 @@ std::size_t Renderer::Impl::UploadPass() {
 // frame) when there is no shadow map to draw into.
 bool Renderer::Impl::ShadowPass(const View& v, const Light& sun, const Casters& casters, Mat4& shadowMatrix) {
   if (!EnsureShadowMap()) {
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(v.target));
+    glBindFramebuffer(GL_FRAMEBUFFER, v.target);
     return false;
   }
   const Bounds& casterBounds = casters.bounds;
@@ -608,7 +627,7 @@ bool Renderer::Impl::ShadowPass(const View& v, const Light& sun, const Casters& 
     ++stats.drawCalls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(v.target));
+  glBindFramebuffer(GL_FRAMEBUFFER, v.target);
   glViewport(0, 0, v.size.x, v.size.y);
   return true;
 }

@@ -34,11 +34,13 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   // Drawn after the opaque pass with the camera's view-projection, depth-tested
-  // against what is drawn so far; it must put back the GL state it changes.
+  // against what is drawn so far; it may leave any GL state behind, the renderer sets
+  // what its later passes need again.
   using WorldOverlay = std::function<void(const Mat4& viewProj)>;
 
-  // The 3D frame and its particles. Needs the display's GL context current and its
-  // frame target bound (Display::BeginFrame).
+  // The 3D frame and its particles, into the framebuffer the display named for this
+  // frame (gl::FrameFramebuffer; Display::BeginFrame binds and names it). Needs the
+  // display's GL context current. No GL state is read back.
   void Render(Scene& scene, Vec2i drawableSize, const WorldOverlay& afterOpaque = {});
 
   struct Stats {

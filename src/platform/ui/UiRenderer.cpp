@@ -81,50 +81,6 @@ float PixelsPerUnit(const Mat4& toOutput) {
   return std::sqrt(std::fabs(det));
 }
 
-// Everything the UI pass changes, put back afterwards so the 3D renderer keeps its state.
-struct SavedState {
-  GLint program = 0, vao = 0, buffer = 0, texture = 0, activeTexture = 0;
-  GLint viewport[4] = {0, 0, 0, 0};
-  GLboolean blend = GL_FALSE, depthTest = GL_FALSE, cull = GL_FALSE, scissor = GL_FALSE, depthMask = GL_TRUE;
-  GLint srcRgb = GL_ONE, dstRgb = GL_ZERO, srcAlpha = GL_ONE, dstAlpha = GL_ZERO, depthFunc = GL_LESS;
-  void Save() {
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
-    glActiveTexture(GL_TEXTURE0);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    blend = glIsEnabled(GL_BLEND);
-    depthTest = glIsEnabled(GL_DEPTH_TEST);
-    cull = glIsEnabled(GL_CULL_FACE);
-    scissor = glIsEnabled(GL_SCISSOR_TEST);
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-    glGetIntegerv(GL_BLEND_SRC_RGB, &srcRgb);
-    glGetIntegerv(GL_BLEND_DST_RGB, &dstRgb);
-    glGetIntegerv(GL_BLEND_SRC_ALPHA, &srcAlpha);
-    glGetIntegerv(GL_BLEND_DST_ALPHA, &dstAlpha);
-    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
-  }
-  static void Set(GLenum cap, GLboolean on) { on ? glEnable(cap) : glDisable(cap); }
-  void Restore() const {
-    glUseProgram(static_cast<GLuint>(program));
-    glBindVertexArray(static_cast<GLuint>(vao));
-    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(buffer));
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
-    glActiveTexture(static_cast<GLenum>(activeTexture));
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    Set(GL_BLEND, blend);
-    Set(GL_DEPTH_TEST, depthTest);
-    Set(GL_CULL_FACE, cull);
-    Set(GL_SCISSOR_TEST, scissor);
-    glDepthMask(depthMask);
-    glBlendFuncSeparate(static_cast<GLenum>(srcRgb), static_cast<GLenum>(dstRgb), static_cast<GLenum>(srcAlpha),
-                        static_cast<GLenum>(dstAlpha));
-    glDepthFunc(static_cast<GLenum>(depthFunc));
-  }
-};
-
 }  // namespace
 
 struct UiRenderer::Gl {
@@ -251,9 +207,6 @@ bool UiRenderer::EnsureGl(Scene& scene) {
     return false;
   }
 
-  GLint oldVao = 0, oldBuffer = 0;
-  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &oldVao);
-  glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &oldBuffer);
   glGenVertexArrays(1, &gl_->vao);
   glGenBuffers(1, &gl_->vbo);
   glBindVertexArray(gl_->vao);
@@ -270,8 +223,7 @@ bool UiRenderer::EnsureGl(Scene& scene) {
   glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(UiVertex, outline)));
   glEnableVertexAttribArray(4);
   glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, mode)));
-  glBindVertexArray(static_cast<GLuint>(oldVao));
-  glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(oldBuffer));
+  glBindVertexArray(0);
   gl_->ok = true;
   return true;
 }
@@ -309,25 +261,19 @@ void UiRenderer::DrawWorld(Scene& scene, const Mat4& viewProj) {
   list_.Clear();
   BuildWorld(scene, list_);
   if (list_.Empty() || !EnsureGl(scene)) return;
-  SavedState saved;
-  saved.Save();
   Submit(list_, viewProj, true);
-  saved.Restore();
 }
 
 void UiRenderer::DrawScreen(Scene& scene, Vec2i drawableSize) {
   list_.Clear();
   BuildScreen(scene, list_);
   if (list_.Empty() || !EnsureGl(scene) || drawableSize.x <= 0 || drawableSize.y <= 0) return;
-  SavedState saved;
-  saved.Save();
   glViewport(0, 0, drawableSize.x, drawableSize.y);
   // Layout is in the app's screen pixels; the drawable may be denser (high-DPI).
   auto& app = scene.App();
   const float w = app.ScreenWidth() > 0 ? static_cast<float>(app.ScreenWidth()) : static_cast<float>(drawableSize.x);
   const float h = app.ScreenHeight() > 0 ? static_cast<float>(app.ScreenHeight()) : static_cast<float>(drawableSize.y);
   Submit(list_, glm::ortho(0.0f, w, 0.0f, h, -1.0f, 1.0f), false);
-  saved.Restore();
 }
 
 void DrawFrameWithUi(Renderer& renderer, UiRenderer& ui, Scene& scene, Vec2i drawableSize) {

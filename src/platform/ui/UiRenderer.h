@@ -6,7 +6,10 @@
 // buffer refilled per pass (glBufferData, GL_STREAM_DRAW), glDrawArrays of triangles,
 // RGBA8 textures, separate blend factors, depth test without depth writes. GLSL 3.30
 // core / GLSL ES 3.00 chosen by the version line only: flat varyings and fwidth.
-// Whatever GL state it changes it puts back, so the 3D renderer can go on after it.
+// It sets the state it draws with and reads none back (a query of GL state waits for the
+// driver, in a browser for the GPU process): it leaves its program, vertex array and
+// buffer bound, texture unit 0 active, blending on, culling, scissor and depth writes off.
+// The 3D renderer sets its own state again after a world pass.
 #pragma once
 
 #include <memory>

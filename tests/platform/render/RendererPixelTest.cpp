@@ -317,3 +317,45 @@ TEST(RendererPixelTest, WorldOverlayRunsAfterTheOpaquePassAndItsGlErrorsAreRepor
   s.renderer->Render(*s.scene, s.display->DrawableSize());
   EXPECT_EQ(s.renderer->LastStats().glError, 0u);
 }
+
+// An overlay may leave any state behind (the UI's leaves blending on, culling off, its
+// own program and buffers): the passes after it set theirs again, so the frame, and the
+// next one, come out as without it.
+TEST(RendererPixelTest, StateAnOverlayLeavesBehindChangesNothingAfterIt) {
+  OffscreenScene s;
+  auto glass = OffscreenScene::Unlit(Rgba8{255, 0, 0, 128});
+  glass->transparent = true;
+  s.AddCube(Vec3(-0.4f, 0, 0), glass, 1.0f);
+  s.AddCube(Vec3(0.6f, 0, 2.0f), Shaded(Rgba8{0, 255, 0, 255}, Shading::Toon), 2.0f);
+  AddLight(s, LightType::Directional, Vec3(0, 5, -5), Vec3(0.3f, -1, 0.4f));
+  const Frame clean = s.Draw();
+  // A black frame between, so nothing of the clean one is left where the next draws.
+  s.cameraObject->SetActive(false);
+  ASSERT_TRUE(IsNear(s.Draw().At(24, 32), 0, 0, 0, 0));
+  s.cameraObject->SetActive(true);
+  const auto scramble = [](const Mat4&) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 3, 3);
+    glViewport(0, 0, 5, 7);
+    glDisable(GL_DEPTH_TEST);
+    glDepthFunc(GL_GREATER);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glDisable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_TRUE);
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glActiveTexture(GL_TEXTURE3);
+  };
+  s.display->BeginFrame();
+  s.renderer->Render(*s.scene, s.display->DrawableSize(), scramble);
+  EXPECT_EQ(s.renderer->LastStats().glError, 0u) << s.renderer->LastStats().glErrorPass;
+  Frame after;
+  ASSERT_TRUE(s.display->ReadPixels(after.rgba, after.width, after.height));
+  EXPECT_TRUE(IsNear(after.At(24, 32), 138, 20, 100, 16));  // the glass over the background
+  EXPECT_TRUE(after.rgba == clean.rgba);
+  EXPECT_TRUE(s.Draw().rgba == clean.rgba);
+}
