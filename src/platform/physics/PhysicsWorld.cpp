@@ -10,6 +10,7 @@
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/BoxCompoundAlgorithm.h"
 #include "platform/physics/PhysicsWorldImpl.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -207,6 +208,8 @@ bool UnitDirection(const Vec3& d, btVector3& out) {
 Impl::Impl(PhysicsWorld& o) : owner(o) {
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+  // Cubes on a block's compounds cost what they touch (see BoxCompoundAlgorithm.h).
+  UseBoxCompoundAlgorithm(*dispatcher);
   broadphase = std::make_unique<btDbvtBroadphase>();
   // A moved compound would otherwise look for new pairs at once, against every other
   // compound of its block; the step finds them anyway.
@@ -441,6 +444,9 @@ void Impl::Leave(int slot) {
       c->shape.removeChildShapeByIndex(i);
       if (i != last) colliders[c->shape.getChildShape(i)->getUserIndex()].child = i;
       c->shrunk = true;
+      // What rested on the cube must fall, even when asleep on a still block.
+      c->movedStep = stepCount;
+      chunksMoved = true;
       QueueChunk(c);
       r.chunk = nullptr;
       r.child = -1;

@@ -1,5 +1,7 @@
 // Rigid bodies: fixed steps, gravity, impulses, and the poses they give their objects.
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "PhysicsTestSupport.h"
 
@@ -365,6 +367,8 @@ TEST(PhysicsDeterminism, TheSameThrowEndsTheSameToTheBit) {
 namespace physics_test {
 namespace {
 
+// Friction has to bring a resting body up to the block's speed first (a quarter turn's
+// worth of slip at 45 degrees a second from rest); from then on it turns with the block.
 TEST_F(BodyTest, ABodyRestingOnATurningBlockTurnsWithIt) {
   SceneObject* block = scene.CreateObject("block");
   for (int x = -2; x <= 2; ++x)
@@ -375,15 +379,59 @@ TEST_F(BodyTest, ABodyRestingOnATurningBlockTurnsWithIt) {
   ASSERT_NEAR(crate->Position().y, 1.0f, 0.02f);
   const float dt = 1.0f / 300.0f;
   float angle = 0.0f;
-  for (int i = 0; i < 600; ++i) {  // two seconds at 45 degrees a second, drawn at 300 fps
-    angle += 45.0f * dt;
-    block->SetLocalRotation(math::Euler(0, angle, 0));
-    scene.RunFrame(dt);
-  }
-  const Vec3 expected = math::Euler(0, angle, 0) * Vec3(1.5f, 1.0f, 0);
-  EXPECT_LT(glm::length(crate->Position() - expected), 0.15f)
+  auto turn = [&](int frames) {  // at 45 degrees a second, drawn at 300 fps
+    for (int i = 0; i < frames; ++i) {
+      angle += 45.0f * dt;
+      block->SetLocalRotation(math::Euler(0, angle, 0));
+      scene.RunFrame(dt);
+    }
+  };
+  turn(150);
+  const Vec3 onBlock = glm::inverse(block->Rotation()) * crate->Position();
+  EXPECT_LT(glm::length(Vec3(onBlock.x, 0, onBlock.z) - Vec3(1.5f, 0, 0)), 0.4f);
+  turn(450);
+  const Vec3 expected = math::Euler(0, angle, 0) * onBlock;
+  EXPECT_LT(glm::length(crate->Position() - expected), 0.05f)
       << crate->Position().x << "," << crate->Position().y << "," << crate->Position().z;
   EXPECT_NEAR(crate->Position().y, 1.0f, 0.03f);
+}
+
+}  // namespace
+}  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// A crate resting on a still block falls when the cubes under it are taken out of the
+// block, whether it has gone to sleep or is still settling; it rests level on the four
+// cubes it spans.
+TEST_F(BodyTest, ABodyOnABlockFallsWhenTheCubesUnderItAreDugOut) {
+  for (int settleFrames : {40, 240}) {
+    Scene local;
+    SceneObject* ground = local.CreateObject("ground");
+    ground->SetPosition(Vec3(0, -5.5f, 0));
+    ground->AddComponent<BoxCollider>()->SetSize(Vec3(100, 1, 100));  // top face at y = -5
+    SceneObject* block = local.CreateObject("block");
+    std::vector<SceneObject*> under;
+    for (int x = -2; x <= 2; ++x)
+      for (int z = -2; z <= 2; ++z) {
+        SceneObject* c = local.CreateObject("deck", block);
+        c->SetLocalPosition(Vec3(x, 0, z));  // top faces at y = 0.5
+        c->AddComponent<BoxCollider>();
+        if (std::abs(x) <= 1 && std::abs(z) <= 1) under.push_back(c);
+      }
+    SceneObject* crate = local.CreateObject("crate");
+    crate->SetPosition(Vec3(0.5f, 1.5f, 0.5f));
+    crate->AddComponent<BoxCollider>()->SetSize(Vec3(1.6f, 1.0f, 1.6f));
+    auto* rb = crate->AddComponent<Rigidbody>();
+    for (int i = 0; i < settleFrames; ++i) local.RunFrame(kDt);
+    ASSERT_NEAR(crate->Position().y, 1.0f, 0.02f) << settleFrames;
+    EXPECT_GT(crate->Up().y, 0.9995f) << settleFrames;
+    EXPECT_EQ(rb->IsSleeping(), settleFrames > 120) << settleFrames;
+    for (SceneObject* c : under) local.Destroy(c);
+    for (int i = 0; i < 60; ++i) local.RunFrame(kDt);
+    EXPECT_LT(crate->Position().y, -1.0f) << settleFrames;
+  }
 }
 
 }  // namespace
