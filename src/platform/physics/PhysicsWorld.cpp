@@ -978,6 +978,7 @@ void Impl::Wake(const Rigidbody* rb) {
 void Impl::GatherFlightWorld() {
   floors.clear();
   movers.clear();
+  obstacleBoxes.clear();
   anyObstacle = false;
   btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
   const btCollisionObjectArray& objects = world->getCollisionObjectArray();
@@ -1005,6 +1006,7 @@ void Impl::GatherFlightWorld() {
       movers.emplace_back(a - ahead - btVector3(0, BT_LARGE_FLOAT, 0), b + ahead);
       continue;
     }
+    btVector3 reachable(kFlightClearance, kFlightClearance, kFlightClearance);
     if (tag == kChunkTag) {
       // A block turns: take the sphere its children sweep about the block's centre.
       const auto* c = static_cast<const Chunk*>(o->getUserPointer());
@@ -1014,8 +1016,14 @@ void Impl::GatherFlightWorld() {
       btVector3 far = la.absolute();
       far.setMax(lb.absolute());
       const btScalar reach = far.length();
+      // Where its children can get to this frame, at the speed it last moved.
+      const btScalar speed = c->object.getLinearVelocity().length() + c->object.getAngularVelocity().length() * reach;
+      reachable += btVector3(1, 1, 1) * (speed * flightHorizon);
+      obstacleBoxes.emplace_back(a - reachable, b + reachable);
       a = centre - btVector3(reach, reach, reach);
       b = centre + btVector3(reach, reach, reach);
+    } else {
+      obstacleBoxes.emplace_back(a - reachable, b + reachable);
     }
     lo.setMin(a);
     hi.setMax(b);
@@ -1046,7 +1054,24 @@ bool Impl::CanOnlyMeetFloors(const BodyRec& b, const ColliderRec& r) const {
   }
   // Below them and unable to rise to them: no bounce goes higher than the fall before it.
   const btScalar rise = v.y() > 0 && g.y() < 0 ? v.y() * v.y() / (-2 * g.y()) : (v.y() > 0 ? BT_LARGE_FLOAT : 0);
-  return c.y() + radius + rise < obstaclesMin.y();
+  if (c.y() + radius + rise < obstaclesMin.y()) return true;
+  // Among them (over a block, beside a turning one) but clear of each for this frame:
+  // everywhere it can be by the end of the frame, the bounce off a floor included (no
+  // higher than where it starts, no faster sideways).
+  const btScalar t = flightHorizon;
+  const btVector3 end = c + v * t + g * (0.5f * t * t);
+  btVector3 lo = c, hi = c;
+  lo.setMin(end);
+  hi.setMax(end);
+  if (v.y() > 0 && g.y() < 0) hi.setY(btMax(hi.y(), c.y() + btMin(rise, v.y() * t)));
+  const btScalar room = radius + kFlightClearance;
+  lo -= btVector3(room, room, room);
+  hi += btVector3(room, room, room);
+  for (const auto& [boxLo, boxHi] : obstacleBoxes)
+    if (lo.x() < boxHi.x() && hi.x() > boxLo.x() && lo.y() < boxHi.y() && hi.y() > boxLo.y() && lo.z() < boxHi.z() &&
+        hi.z() > boxLo.z())
+      return false;
+  return true;
 }
 
 void Impl::Land(int slot) {
@@ -1253,6 +1278,7 @@ void Impl::Simulate(float dt) {
   const bool simulate = steps > 0 && bodiesInWorld > 0;
   if (simulate) {
     WakeBodiesOnMovedChunks();
+    flightHorizon = static_cast<btScalar>(steps) * fixed;
     StartFlights();
     for (int i = 0; i < steps; ++i) {
       world->stepSimulation(fixed, 0, fixed);

@@ -194,6 +194,10 @@ struct PhysicsWorld::Impl {
   std::vector<Floor> floors;
   btVector3 obstaclesMin{0, 0, 0}, obstaclesMax{0, 0, 0};
   bool anyObstacle = false;
+  // Each obstacle's bounds over the frame about to be stepped (flightHorizon seconds):
+  // debris clear of all of them meets nothing but floors until the next frame looks again.
+  std::vector<std::pair<btVector3, btVector3>> obstacleBoxes;
+  btScalar flightHorizon = 0;
   // Awake ordinary bodies: where each may be within half a second, and anywhere below.
   std::vector<std::pair<btVector3, btVector3>> movers;
   std::vector<int> flying;  // body slots in flight
