@@ -1,4 +1,5 @@
-// The soil cubes' own work, on a 20x20x20 block of 0.3 cubes (8,000):
+// The soil cubes' own work, on a full N x N x N block of 0.3 cubes (N = 10, 20, 30, 40:
+// 1k, 8k, 27k and 64k cubes; the rays at 20 only):
 //  - NeighbourRays: every cube's six 0.2 rays through MyPhysics (our query API), against
 //    bare Bullet rayTest on the same world; every inner ray must find its neighbour.
 //  - SupportCheck: one SoilsCategorize of the whole block (bottom layer foundation, all
@@ -25,28 +26,28 @@ using namespace platform;
 
 namespace {
 
-constexpr int kSide = 20;
 constexpr float kCube = 0.3f;
-
-int Index(int x, int y, int z) { return (x * kSide + y) * kSide + z; }
 
 struct Block {
   std::unique_ptr<Scene> scene = std::make_unique<Scene>();
   SceneObject* parent = nullptr;
   unearth::SoilsManager* soils = nullptr;
   std::vector<unearth::MyPhysics*> cubes;
+  int side;
 
-  Block() {
+  int Index(int x, int y, int z) const { return (x * side + y) * side + z; }
+
+  explicit Block(int n) : side(n) {
     scene->App().SetQuiet(true);
     scene->CreateObject("TrashBox")->AddComponent<unearth::TrashBox>();
     soils = scene->CreateObject("SoilsManager")->AddComponent<unearth::SoilsManager>();
     parent = scene->CreateObject("block");
-    cubes.resize(kSide * kSide * kSide);
-    for (int x = 0; x < kSide; ++x)
-      for (int y = 0; y < kSide; ++y)
-        for (int z = 0; z < kSide; ++z) {
+    cubes.resize(side * side * side);
+    for (int x = 0; x < side; ++x)
+      for (int y = 0; y < side; ++y)
+        for (int z = 0; z < side; ++z) {
           SceneObject* c = scene->CreateObject("cube", parent);
-          c->SetPosition(Vec3(x - kSide / 2, y + 0.5f, z - kSide / 2) * kCube);
+          c->SetPosition(Vec3(x - side / 2, y + 0.5f, z - side / 2) * kCube);
           c->SetLayer(unearth::Layers::SOIL_LAYER);
           c->AddComponent<BoxCollider>()->SetSize(Vec3(kCube));
           cubes[static_cast<std::size_t>(Index(x, y, z))] = c->AddComponent<unearth::MyPhysics>();
@@ -73,15 +74,16 @@ int BareRays(Block& b) {
 
 // Inner rays that did not find the cube beside them.
 int WrongSlots(Block& b) {
+  const int side = b.side;
   int wrong = 0;
-  for (int x = 0; x < kSide; ++x)
-    for (int y = 0; y < kSide; ++y)
-      for (int z = 0; z < kSide; ++z) {
-        const auto& slots = b.cubes[static_cast<std::size_t>(Index(x, y, z))]->sixFacePhysics;
+  for (int x = 0; x < side; ++x)
+    for (int y = 0; y < side; ++y)
+      for (int z = 0; z < side; ++z) {
+        const auto& slots = b.cubes[static_cast<std::size_t>(b.Index(x, y, z))]->sixFacePhysics;
         for (int i = 0; i < 6; ++i) {
           const int nx = x + kDirs[i][0], ny = y + kDirs[i][1], nz = z + kDirs[i][2];
-          const bool inside = nx >= 0 && ny >= 0 && nz >= 0 && nx < kSide && ny < kSide && nz < kSide;
-          unearth::MyPhysics* expected = inside ? b.cubes[static_cast<std::size_t>(Index(nx, ny, nz))] : nullptr;
+          const bool inside = nx >= 0 && ny >= 0 && nz >= 0 && nx < side && ny < side && nz < side;
+          unearth::MyPhysics* expected = inside ? b.cubes[static_cast<std::size_t>(b.Index(nx, ny, nz))] : nullptr;
           if (slots[static_cast<std::size_t>(i)].get() != expected) ++wrong;
         }
       }
@@ -89,7 +91,7 @@ int WrongSlots(Block& b) {
 }
 
 void BM_NeighbourRays(benchmark::State& state) {
-  Block block;
+  Block block(static_cast<int>(state.range(0)));
   double ours = 0.0, bare = 0.0;
   int bareHits = 0;
   for (auto _ : state) {
@@ -109,7 +111,7 @@ void BM_NeighbourRays(benchmark::State& state) {
   state.counters["bare_hits"] = bareHits;
   state.counters["wrong_slots"] = wrong;
 }
-BENCHMARK(BM_NeighbourRays)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NeighbourRays)->Unit(benchmark::kMillisecond)->Arg(20);
 
 // The same graph as flat arrays: neighbour indexes (-1 none), broken and connected flags.
 struct FlatGraph {
@@ -117,20 +119,22 @@ struct FlatGraph {
   std::vector<unsigned char> broken, connected;
   std::vector<int> foundation, queue;
   explicit FlatGraph(Block& b) {
+    const int side = b.side;
+    auto Index = [&b](int x, int y, int z) { return b.Index(x, y, z); };
     const std::size_t n = b.cubes.size();
     next.assign(n * 6, -1);
     broken.assign(n, 0);
     connected.assign(n, 0);
-    for (int x = 0; x < kSide; ++x)
-      for (int y = 0; y < kSide; ++y)
-        for (int z = 0; z < kSide; ++z)
+    for (int x = 0; x < side; ++x)
+      for (int y = 0; y < side; ++y)
+        for (int z = 0; z < side; ++z)
           for (int i = 0; i < 6; ++i) {
             const int nx = x + kDirs[i][0], ny = y + kDirs[i][1], nz = z + kDirs[i][2];
-            if (nx >= 0 && ny >= 0 && nz >= 0 && nx < kSide && ny < kSide && nz < kSide)
+            if (nx >= 0 && ny >= 0 && nz >= 0 && nx < side && ny < side && nz < side)
               next[static_cast<std::size_t>(Index(x, y, z) * 6 + i)] = Index(nx, ny, nz);
           }
-    for (int x = 0; x < kSide; ++x)
-      for (int z = 0; z < kSide; ++z) foundation.push_back(Index(x, 0, z));
+    for (int x = 0; x < side; ++x)
+      for (int z = 0; z < side; ++z) foundation.push_back(Index(x, 0, z));
   }
   std::size_t Fill() {
     std::fill(connected.begin(), connected.end(), 0);
@@ -155,9 +159,10 @@ struct FlatGraph {
 
 // Neighbours found, the bottom layer made the foundation, the block registered for checks.
 void StandOnTheBottomLayer(Block& block) {
+  const int side = block.side;
   for (unearth::MyPhysics* p : block.cubes) p->GetInfoThisCubeSoil();
-  for (int x = 0; x < kSide; ++x)
-    for (int z = 0; z < kSide; ++z) block.cubes[static_cast<std::size_t>(Index(x, 0, z))]->foundation = true;
+  for (int x = 0; x < side; ++x)
+    for (int z = 0; z < side; ++z) block.cubes[static_cast<std::size_t>(block.Index(x, 0, z))]->foundation = true;
   block.soils->SoilsRegist(block.parent);
 }
 
@@ -170,7 +175,7 @@ void ReportPerCheck(benchmark::State& state, double ours, double bare) {
 }
 
 void BM_SupportCheck(benchmark::State& state) {
-  Block block;
+  Block block(static_cast<int>(state.range(0)));
   StandOnTheBottomLayer(block);
   FlatGraph flat(block);
   double ours = 0.0, bare = 0.0;
@@ -190,12 +195,13 @@ void BM_SupportCheck(benchmark::State& state) {
   ReportPerCheck(state, ours, bare);
   state.counters["cubes"] = static_cast<double>(block.soils->allSoils.size());
 }
-BENCHMARK(BM_SupportCheck)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SupportCheck)->Unit(benchmark::kMicrosecond)->Arg(10)->Arg(20)->Arg(30)->Arg(40);
 
 // The same, but each check follows a dig: one more cube of the second layer broken, so
 // the spread meets the cubes in a new order (the block still holds whole).
 void BM_SupportCheckAfterDig(benchmark::State& state) {
-  Block block;
+  Block block(static_cast<int>(state.range(0)));
+  const int side = block.side;
   StandOnTheBottomLayer(block);
   block.soils->SoilsCategorize();
   FlatGraph flat(block);
@@ -204,8 +210,8 @@ void BM_SupportCheckAfterDig(benchmark::State& state) {
   int dug = 0;
   for (auto _ : state) {
     // Every third cube of the layer, in turn, so the layer always holds.
-    const int cell = (dug * 3) % (kSide * kSide);
-    const int victim = Index(cell / kSide, 1, cell % kSide);
+    const int cell = (dug * 3) % (side * side);
+    const int victim = block.Index(cell / side, 1, cell % side);
     ++dug;
     block.cubes[static_cast<std::size_t>(victim)]->isBroken = true;
     flat.broken[static_cast<std::size_t>(victim)] = 1;
@@ -224,8 +230,9 @@ void BM_SupportCheckAfterDig(benchmark::State& state) {
   ReportPerCheck(state, ours, bare);
   state.counters["queued"] = static_cast<double>(block.soils->connectSoils.size());
 }
-// Each iteration digs a new cube of the 400 in the layer; 130 stay below a third of it.
-BENCHMARK(BM_SupportCheckAfterDig)->Unit(benchmark::kMicrosecond)->Iterations(130);
+// Each iteration digs a new cube of the second layer; 30 stay below a third of the
+// smallest layer (100 cubes), so the layer always holds.
+BENCHMARK(BM_SupportCheckAfterDig)->Unit(benchmark::kMicrosecond)->Iterations(30)->Arg(10)->Arg(20)->Arg(30)->Arg(40);
 
 }  // namespace
 

@@ -28,6 +28,21 @@ const std::vector<std::string>& LookNames() {
 }
 // Three decimals, as a double, so the trace shows 0.35 and not 0.3499999940395355.
 double Rounded(float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0; }
+
+// What `out` holds of the description under `key`, rendered and handed over on first use.
+// The output keeps its own copy for as long as it runs, which may outlive this scene.
+template <class Desc>
+const audio::SoundBuffer* Rendered(audio::AudioSystem* out, const std::map<std::string, Desc>& descs,
+                                   std::map<std::string, const audio::SoundBuffer*>& done, const std::string& key) {
+  if (!out || !out->Outputs()) return nullptr;
+  auto it = done.find(key);
+  if (it == done.end()) {
+    const auto d = descs.find(key);
+    if (d == descs.end()) return nullptr;
+    it = done.emplace(key, out->Add(audio::Render(d->second))).first;
+  }
+  return it->second;
+}
 }  // namespace
 
 const std::vector<std::string>& SoundManager::CueNames() {
@@ -59,13 +74,13 @@ void SoundManager::Load(FieldReader& r) {
   if (!doc.is_object()) throw platform::ContentError(file, "", "expected a sound bank (a JSON object)");
   FieldReader bank(content, doc, file, "", nullptr, nullptr, nullptr);
 
-  // Sounds by name, each from its own file, rendered now.
+  // Sounds by name, each from its own file.
   const FieldReader soundFiles = bank.Sub("sounds");
   for (auto it = doc.at("sounds").begin(); it != doc.at("sounds").end(); ++it) {
     if (!it.key().empty() && it.key()[0] == '_') continue;
     const std::string soundFile =
         content.ResolveName(soundFiles.String(it.key()), file, soundFiles.PathOf(it.key()));
-    sounds_.emplace(it.key(), audio::Render(audio::LoadSoundDesc(content, soundFile, it.key())));
+    sounds_.emplace(it.key(), audio::LoadSoundDesc(content, soundFile, it.key()));
   }
   if (bank.Has("music")) {
     const FieldReader musicFiles = bank.Sub("music");
@@ -76,7 +91,7 @@ void SoundManager::Load(FieldReader& r) {
       const std::string musicFile =
           content.ResolveName(musicFiles.String(it.key()), file, musicFiles.PathOf(it.key()));
       const std::string name = std::filesystem::path(musicFile).stem().string();
-      music_.emplace(it.key(), audio::Render(audio::LoadMusicDesc(content, musicFile, name)));
+      music_.emplace(it.key(), audio::LoadMusicDesc(content, musicFile, name));
     }
   }
   bank.Opt("musicGain", musicGain_);
@@ -129,6 +144,9 @@ void SoundManager::OnCreate() {
   rng_.Seed(GetScene().SeedValue() ^ 0x50f7c0de5eedULL);
   musicWasOn_ = MusicOn();
   SoundCue::SetPlayer(this);
+  // Where it is heard, all of it now: play never waits for a sound to be made.
+  for (const auto& [name, desc] : sounds_) SoundOutput(name);
+  for (const auto& [look, desc] : music_) MusicOutput(look);
 }
 
 void SoundManager::OnDestroyed() {
@@ -142,13 +160,12 @@ void SoundManager::OnDestroyed() {
 
 SoundManager* SoundManager::Find() { return dynamic_cast<SoundManager*>(SoundCue::CurrentPlayer()); }
 
-const audio::SoundBuffer* SoundManager::Output(const audio::SoundBuffer& b) {
-  audio::AudioSystem* out = GetScene().App().Audio();
-  if (!out) return nullptr;
-  auto it = outputs_.find(&b);
-  // The output keeps its own copy for as long as it runs, which may outlive this scene.
-  if (it == outputs_.end()) it = outputs_.emplace(&b, out->Add(b)).first;
-  return it->second;
+const audio::SoundBuffer* SoundManager::SoundOutput(const std::string& name) {
+  return Rendered(GetScene().App().Audio(), sounds_, soundOutputs_, name);
+}
+
+const audio::SoundBuffer* SoundManager::MusicOutput(const std::string& look) {
+  return Rendered(GetScene().App().Audio(), music_, musicOutputs_, look);
 }
 
 bool SoundManager::EffectsOn() const {
@@ -178,7 +195,7 @@ void SoundManager::PlayCue(const std::string& name, float amount) {
   const double shown = Rounded(gain);
   gain = static_cast<float>(shown);
   EventTrace::Emit("sound", {{"name", soundName}, {"gain", shown}});
-  if (const audio::SoundBuffer* b = Output(sound->second)) {
+  if (const audio::SoundBuffer* b = SoundOutput(soundName)) {
     audio::VoiceParams p;
     p.gain = gain;
     p.pan = pan;
@@ -205,7 +222,7 @@ void SoundManager::StartMusic() {
   }
   playingMusic_ = name;
   EventTrace::Emit("sound", {{"name", name}, {"gain", Rounded(musicGain_)}});
-  if (const audio::SoundBuffer* b = Output(piece->second)) out->GetMixer().PlayMusic(b, musicGain_, musicFade_);
+  if (const audio::SoundBuffer* b = MusicOutput(look_)) out->GetMixer().PlayMusic(b, musicGain_, musicFade_);
 }
 
 void SoundManager::SettingsChanged() {

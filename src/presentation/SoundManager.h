@@ -1,9 +1,10 @@
-// What the game sounds like: the sounds and music of content/sound, rendered when the
-// scene loads, and the cues the game gives at each action (a dig, a fall, a crystal, a
+// What the game sounds like: the sounds and music of content/sound, and the cues the game gives at each action (a dig, a fall, a crystal, a
 // star, the clear, a firework, a button...). Each cue's sound, gain and the spread of
 // its pitch and gain come from the bank file; the spread is drawn from a generator of
 // its own, seeded from the run's seed, so sound never changes how a run plays. Every
-// sound started is a `sound` trace event (name, gain).
+// sound started is a `sound` trace event (name, gain). The bank is read and checked when
+// the scene loads; it is rendered then only where it is heard (a device or --audio-out),
+// so a headless run pays nothing for sound but its trace.
 #pragma once
 
 #include <map>
@@ -15,6 +16,7 @@
 #include "core/SoundCue.h"
 #include "platform/Random.h"
 #include "platform/audio/SoundBuffer.h"
+#include "platform/audio/Synth.h"
 
 namespace unearth {
 
@@ -53,9 +55,9 @@ class SoundManager : public Singleton<SoundManager>, public SoundCue::Player {
   // The settings changed: stop or start at once what was switched.
   static void SettingsChanged();
 
-  // For tests and tools.
-  const std::map<std::string, platform::audio::SoundBuffer>& Sounds() const { return sounds_; }
-  const std::map<std::string, platform::audio::SoundBuffer>& Music() const { return music_; }
+  // For tests and tools: the descriptions, by sound name and by look.
+  const std::map<std::string, platform::audio::SoundDesc>& Sounds() const { return sounds_; }
+  const std::map<std::string, platform::audio::MusicDesc>& Music() const { return music_; }
   const std::map<std::string, Cue>& Cues() const { return cues_; }
   const std::string& Look() const { return look_; }
 
@@ -64,12 +66,15 @@ class SoundManager : public Singleton<SoundManager>, public SoundCue::Player {
   void StartMusic();
   bool EffectsOn() const;
   bool MusicOn() const;
-  const platform::audio::SoundBuffer* Output(const platform::audio::SoundBuffer& b);
+  // The rendered sound or music piece as the output holds it; null where nothing is
+  // heard. Rendered on first use.
+  const platform::audio::SoundBuffer* SoundOutput(const std::string& name);
+  const platform::audio::SoundBuffer* MusicOutput(const std::string& look);
 
   std::string bankFile_;
-  std::map<std::string, platform::audio::SoundBuffer> sounds_;
-  std::map<std::string, platform::audio::SoundBuffer> music_;  // by look
-  std::map<const platform::audio::SoundBuffer*, const platform::audio::SoundBuffer*> outputs_;
+  std::map<std::string, platform::audio::SoundDesc> sounds_;
+  std::map<std::string, platform::audio::MusicDesc> music_;  // by look
+  std::map<std::string, const platform::audio::SoundBuffer*> soundOutputs_, musicOutputs_;
   std::map<std::string, Cue> cues_;
   float musicGain_ = 0.5f;
   float musicFade_ = 1.0f;

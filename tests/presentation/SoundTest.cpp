@@ -37,7 +37,7 @@ TEST(SoundBank, EveryCueHasARenderedSoundAndEveryLookItsMusic) {
     ASSERT_TRUE(m.Cues().count(cue)) << cue;
     const auto& c = m.Cues().at(cue);
     ASSERT_TRUE(m.Sounds().count(c.sound)) << cue;
-    const auto& b = m.Sounds().at(c.sound);
+    const platform::audio::SoundBuffer b = platform::audio::Render(m.Sounds().at(c.sound));
     EXPECT_GT(b.Frames(), 0u) << c.sound;
     EXPECT_EQ(b.samples.back(), 0.0f) << c.sound << " ends in silence";
   }
@@ -45,8 +45,9 @@ TEST(SoundBank, EveryCueHasARenderedSoundAndEveryLookItsMusic) {
   looks.push_back("boss");
   for (const std::string& look : looks) {
     ASSERT_TRUE(m.Music().count(look)) << look;
-    EXPECT_EQ(m.Music().at(look).channels, 2) << look;
-    EXPECT_GT(m.Music().at(look).Seconds(), 4.0) << look;
+    const platform::audio::SoundBuffer b = platform::audio::Render(m.Music().at(look));
+    EXPECT_EQ(b.channels, 2) << look;
+    EXPECT_GT(b.Seconds(), 4.0) << look;
   }
   // Digging each look of soil sounds like that soil.
   const auto& dig = m.Cues().at("dig");

@@ -46,6 +46,9 @@ class AudioSystem {
   void SetBackgrounded(bool background);
 
   bool HasDevice() const { return device_ != 0; }
+  // Whether what the mixer plays is heard or kept: a device (open, or opening on the
+  // first gesture) or a file. Without either nothing need be rendered for it.
+  bool Outputs() const { return wav_ != nullptr || options_.openDevice; }
   // "device <driver>", "file <path>", "none": for logs and --help-style reports.
   std::string Describe() const;
   // Where messages go (no device, device refused); stderr when unset.

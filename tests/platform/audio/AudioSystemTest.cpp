@@ -24,6 +24,7 @@ TEST(AudioSystem, WavFollowsSceneTimeToTheSample) {
     o.wavPath = path;
     audio::AudioSystem system(o);
     EXPECT_FALSE(system.HasDevice());
+    EXPECT_TRUE(system.Outputs());
     const audio::SoundBuffer* b = system.Add(beep);
     system.Advance(0.01);  // 480 frames of silence
     system.GetMixer().Play(b, {});
@@ -42,12 +43,27 @@ TEST(AudioSystem, WavFollowsSceneTimeToTheSample) {
   EXPECT_EQ(w.samples[2 * 960], 0.0f);
 }
 
+TEST(AudioSystem, WithNeitherDeviceNorFileNothingIsHeard) {
+  audio::AudioSystem::Options o;
+  o.openDevice = false;
+  audio::AudioSystem silent(o);
+  EXPECT_FALSE(silent.Outputs());
+  EXPECT_EQ(silent.Describe(), "none");
+  // A device that opens on the first gesture will be heard from then on.
+  o.openDevice = true;
+  o.waitForGesture = true;
+  audio::AudioSystem waiting(o);
+  EXPECT_FALSE(waiting.HasDevice());
+  EXPECT_TRUE(waiting.Outputs());
+}
+
 TEST(AudioSystem, ADevicePullsTheMixOnItsOwnThread) {
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
   audio::AudioSystem::Options o;
   audio::AudioSystem system(o);
   if (!system.HasDevice()) GTEST_SKIP() << "SDL has no disk audio driver here";
+  EXPECT_TRUE(system.Outputs());
   audio::SoundBuffer tone;
   tone.samples.assign(2400, 0.25f);  // 50 ms
   system.GetMixer().Play(system.Add(tone), {});
