@@ -198,7 +198,8 @@ void BM_SupportCheck(benchmark::State& state) {
 BENCHMARK(BM_SupportCheck)->Unit(benchmark::kMicrosecond)->Arg(10)->Arg(20)->Arg(30)->Arg(40);
 
 // The same, but each check follows a dig: one more cube of the second layer broken, so
-// the spread meets the cubes in a new order (the block still holds whole).
+// the spread meets the cubes in a new order (the block still holds whole). As in play,
+// a dug cube goes away a little later (here two checks on, when it has shrunk away).
 void BM_SupportCheckAfterDig(benchmark::State& state) {
   Block block(static_cast<int>(state.range(0)));
   const int side = block.side;
@@ -208,13 +209,21 @@ void BM_SupportCheckAfterDig(benchmark::State& state) {
   double ours = 0.0, bare = 0.0;
   std::size_t floating = 0;
   int dug = 0;
+  std::vector<int> victims;
   for (auto _ : state) {
     // Every third cube of the layer, in turn, so the layer always holds.
     const int cell = (dug * 3) % (side * side);
     const int victim = block.Index(cell / side, 1, cell % side);
     ++dug;
+    victims.push_back(victim);
     block.cubes[static_cast<std::size_t>(victim)]->isBroken = true;
     flat.broken[static_cast<std::size_t>(victim)] = 1;
+    if (victims.size() > 2) {
+      unearth::MyPhysics*& gone = block.cubes[static_cast<std::size_t>(victims[victims.size() - 3])];
+      block.scene->Destroy(&gone->Object());
+      gone = nullptr;
+      block.scene->RunFrame(0.0f);  // frees it
+    }
     auto t0 = std::chrono::steady_clock::now();
     block.soils->SoilsCategorize();
     ours += SecondsSince(t0);
@@ -224,7 +233,7 @@ void BM_SupportCheckAfterDig(benchmark::State& state) {
     bare += SecondsSince(t0);
   }
   std::size_t connected = 0;
-  for (unearth::MyPhysics* p : block.cubes) connected += p->connectFoundation && !p->isBroken;
+  for (unearth::MyPhysics* p : block.cubes) connected += p && p->connectFoundation && !p->isBroken;
   if (connected != block.cubes.size() - static_cast<std::size_t>(dug) || floating != 0)
     state.SkipWithError("the block should be held whole");
   ReportPerCheck(state, ours, bare);

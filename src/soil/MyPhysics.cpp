@@ -92,7 +92,9 @@ void MyPhysics::operator delete(void* p, [[maybe_unused]] std::size_t size) {
 void MyPhysics::Load(FieldReader&) {}
 
 void MyPhysics::OnDestroyed() {
-  ++GetScene().State<Counts>().gone;
+  Counts& counts = GetScene().State<Counts>();
+  ++counts.gone;
+  if (graphStamp_ != 0 && graphStamp_ == counts.stamp) counts.goneNodes.push_back(graphNode_);
   LeaveBlock();
 }
 

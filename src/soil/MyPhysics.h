@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/GameTypes.h"
 #include "soil/SixFaceObj.h"
@@ -55,9 +56,17 @@ class MyPhysics : public Component {
   static void operator delete(void* p, std::size_t size);
 
  private:
+  friend class SoilsManager;
   bool enclosed_ = false;  // as last told to the renderer: leaving skips neighbours already shown
+  // Its node in the support check's flat arrays, and the stamp of that graph: a record
+  // that goes names its node, so the check need not look through every reference to
+  // learn which ones went.
+  std::int32_t graphNode_ = -1;
+  std::uint32_t graphStamp_ = 0;
   struct Counts {
     std::uint64_t gone = 0, recast = 0;
+    std::uint32_t stamp = 0;               // the graph that wants the nodes of records gone
+    std::vector<std::int32_t> goneNodes;   // its nodes gone since it last looked
   };
 
   // Marks the cube's renderer as covered or not (a cube whose six faces all touch soil

@@ -143,10 +143,39 @@ void SoilsManager::BuildGraph() {
   state_.assign(rec_.size(), 0);
   queue_.assign(rec_.size(), 0);
   written_.assign(rec_.size(), 0);
-  pos_.assign(rec_.size(), -1);
+  at_.assign(rec_.size(), -1);
   writtenCount_ = 0;  // node numbers changed: connectSoils is written afresh
-  goneSeen_ = MyPhysics::GoneCount(GetScene());
-  recastSeen_ = MyPhysics::RecastCount(GetScene());
+  // Records of this graph that go leave their node in the scene's notes from now on.
+  static std::uint32_t lastStamp = 0;  // scenes run on the main thread only
+  if (++lastStamp == 0) ++lastStamp;
+  stamp_ = lastStamp;
+  MyPhysics::Counts& counts = GetScene().State<MyPhysics::Counts>();
+  counts.stamp = stamp_;
+  counts.goneNodes.clear();
+  for (std::size_t v = 0; v < rec_.size(); ++v) {
+    rec_[v]->graphNode_ = static_cast<std::int32_t>(v);
+    rec_[v]->graphStamp_ = stamp_;
+  }
+  goneSeen_ = counts.gone;
+  recastSeen_ = counts.recast;
+}
+
+bool SoilsManager::ForgetGone() {
+  MyPhysics::Counts& counts = GetScene().State<MyPhysics::Counts>();
+  if (goneSeen_ == counts.gone) return true;
+  if (counts.stamp != stamp_) return false;  // another graph took the notes
+  for (std::int32_t v : counts.goneNodes) rec_[static_cast<std::size_t>(v)] = nullptr;
+  counts.goneNodes.clear();
+  goneSeen_ = counts.gone;
+  return true;
+}
+
+void SoilsManager::OnDestroyed() {
+  if (MyPhysics::Counts* counts = GetScene().FindState<MyPhysics::Counts>(); counts && counts->stamp == stamp_) {
+    counts->stamp = 0;
+    counts->goneNodes.clear();
+  }
+  Singleton<SoilsManager>::OnDestroyed();
 }
 
 void SoilsManager::SoilsCategorize() {
@@ -155,8 +184,9 @@ void SoilsManager::SoilsCategorize() {
   if (live_.size() != allSoils.size() || foundation_.size() != foundationSoils.size() ||
       recastSeen_ != MyPhysics::RecastCount(GetScene()))
     BuildGraph();
-  // Once any record has gone, the plain pointers are checked through their references.
-  const bool anyGone = goneSeen_ != MyPhysics::GoneCount(GetScene());
+  // Records gone since the last check are dropped by their notes; should another graph
+  // have taken those, every plain pointer is checked through its reference.
+  const bool anyGone = !ForgetGone();
   goneSeen_ = MyPhysics::GoneCount(GetScene());
 
   std::uint8_t* state = state_.data();
@@ -169,10 +199,10 @@ void SoilsManager::SoilsCategorize() {
   const std::size_t listed = allSoils.size();
   std::size_t kept = 0;
   std::size_t writtenConnected = 0;
-  constexpr std::size_t kAhead = 16;  // ask for the records a little ahead
+  constexpr std::size_t kAhead = 32;  // ask for the records a little ahead
   for (std::size_t i = 0; i < listed; ++i) {
     if (!anyGone && i + kAhead < listed && live[i + kAhead] >= 0)
-      if (const MyPhysics* ahead = rec[live[i + kAhead]]) __builtin_prefetch(&ahead->isBroken, 1);
+      if (const MyPhysics* ahead = rec[live[i + kAhead]]) __builtin_prefetch(&ahead->isBroken, 0);
     const std::int32_t v = live[i];
     if (v < 0) continue;
     MyPhysics* p = rec[v];
@@ -183,9 +213,10 @@ void SoilsManager::SoilsCategorize() {
     }
     // Nothing reads the two flags before the check ends, so the record takes its last
     // answer now, while it is in the cache, and is corrected at the end if that changed.
+    // Written only where they differ: a record left clean costs no write back to memory.
     const bool last = (state[v] & kConnected) != 0;
-    p->connectFoundation = last;
-    p->checkSpreadComplete = last;
+    if (p->connectFoundation != last) p->connectFoundation = last;
+    if (p->checkSpreadComplete != last) p->checkSpreadComplete = last;
     state[v] = last ? kWritten : 0;
     writtenConnected += last;
     if (kept != i) {
@@ -221,53 +252,48 @@ void SoilsManager::SoilsCategorize() {
 
   // connectSoils is this manager's own queue: between checks only
   // CheckAndAddConnectFoundation adds to it. While it still holds what the last check
-  // left, it is brought up to date by moving its references, which, unlike copying them,
-  // costs no trip to each cube's reference count.
+  // left, the new one is made by moving its references, which, unlike copying them,
+  // costs no trip to each cube's reference count; at_ says where each one is.
   const std::size_t queued = walk.tail;
   const bool same = !connectSoilsTouched_ && connectSoils.size() == writtenCount_ &&
                     connectSoils.data() == writtenData_;
+  std::int32_t* at = at_.data();
+  const std::int32_t* w = written_.data();
+  const std::int32_t* q = queue_.data();
   if (same) {
     std::size_t d = 0;
     const std::size_t common = std::min(writtenCount_, queued);
-    while (d < common && written_[d] == queue_[d]) ++d;
+    while (d < common && w[d] == q[d]) ++d;
     if (d < queued || d < writtenCount_) {
-      // In place from d on: each slot takes its new cube from where the old list has it,
-      // and an old occupant still wanted further on is set aside first. pos: a slot
-      // (>= 0), set aside at -2 - i, or -1.
-      std::int32_t* pos = pos_.data();
-      const std::int32_t* w = written_.data();
-      const std::int32_t* q = queue_.data();
-      for (std::size_t j = d; j < writtenCount_; ++j) pos[w[j]] = static_cast<std::int32_t>(j);
-      if (queued > connectSoils.size()) connectSoils.resize(queued);
-      Ref<SceneObject>* to = connectSoils.data();
-      spare_.clear();
+      // Into the spare list, which becomes connectSoils: the same start, then each cube
+      // from its old place (mostly a step or two away) or, new to the queue, its object.
+      Ref<SceneObject>* from = connectSoils.data();
+      spare_.reserve(queued);
+      for (std::size_t k = 0; k < d; ++k) spare_.push_back(std::move(from[k]));
       for (std::size_t k = d; k < queued; ++k) {
         const std::int32_t v = q[k];
-        if (k < writtenCount_) {
-          const std::int32_t o = w[k];
-          if (o != v && pos[o] == static_cast<std::int32_t>(k)) {
-            pos[o] = -2 - static_cast<std::int32_t>(spare_.size());
-            spare_.push_back(std::move(to[k]));
-          }
-        }
-        const std::int32_t j = pos[v];
-        pos[v] = -1;
-        if (j == static_cast<std::int32_t>(k)) continue;
-        if (j >= 0) {
-          to[k] = std::move(to[j]);
-        } else if (j <= -2) {
-          to[k] = std::move(spare_[static_cast<std::size_t>(-2 - j)]);
-        } else {
-          to[k] = objs_[static_cast<std::size_t>(v)];
-        }
+        const std::int32_t j = at[v];
+        at[v] = static_cast<std::int32_t>(k);
+        if (j >= 0)
+          spare_.push_back(std::move(from[j]));
+        else
+          spare_.push_back(objs_[static_cast<std::size_t>(v)]);
       }
-      for (std::size_t j = d; j < writtenCount_; ++j) pos[w[j]] = -1;
-      connectSoils.resize(queued);
-      spare_.clear();  // what is left named cubes that left the queue
+      // Cubes that left the queue still have their old place.
+      for (std::size_t j = d; j < writtenCount_; ++j) {
+        const std::int32_t u = w[j];
+        if (at[u] == static_cast<std::int32_t>(j) && !(j < queued && q[j] == u)) at[u] = -1;
+      }
+      connectSoils.swap(spare_);
+      spare_.clear();  // the references of cubes that left, the rest moved out
     }
   } else {
+    for (std::size_t j = 0; j < writtenCount_; ++j) at[w[j]] = -1;
     connectSoils.resize(queued);
-    for (std::size_t k = 0; k < queued; ++k) connectSoils[k] = objs_[static_cast<std::size_t>(queue_[k])];
+    for (std::size_t k = 0; k < queued; ++k) {
+      connectSoils[k] = objs_[static_cast<std::size_t>(q[k])];
+      at[q[k]] = static_cast<std::int32_t>(k);
+    }
   }
   written_.swap(queue_);
   writtenCount_ = queued;
@@ -286,8 +312,7 @@ void SoilsManager::SoilsCategorize() {
     const bool connected = (st & kConnected) != 0;
     if (connected != ((st & kWritten) != 0)) {
       // A fall or a parking that took a record with it (none does today) is caught here.
-      MyPhysics* p = goneSeen_ == MyPhysics::GoneCount(GetScene()) ? rec_[static_cast<std::size_t>(v)]
-                                                         : refs_[static_cast<std::size_t>(v)].get();
+      MyPhysics* p = ForgetGone() ? rec_[static_cast<std::size_t>(v)] : refs_[static_cast<std::size_t>(v)].get();
       if (!p) continue;
       p->connectFoundation = connected;
       p->checkSpreadComplete = connected;

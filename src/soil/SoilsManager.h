@@ -45,6 +45,7 @@ class SoilsManager : public Singleton<SoilsManager> {
 
   void Load(FieldReader& r);
   void OnCreate() override;
+  void OnDestroyed() override;
   // Every frame of play on a normal stage: a check once more than half a second has
   // gathered.
   void Tick() override;
@@ -72,11 +73,15 @@ class SoilsManager : public Singleton<SoilsManager> {
   std::vector<std::int32_t> queue_;
   std::vector<std::int32_t> written_;
   std::size_t writtenCount_ = 0;
-  std::vector<std::int32_t> pos_;        // per node, -1; a place in spare_ while rewriting
-  std::vector<Ref<SceneObject>> spare_;  // the old tail of connectSoils while rewriting
+  std::vector<std::int32_t> at_;         // per node, its place in connectSoils as written, -1 none
+  std::vector<Ref<SceneObject>> spare_;  // the next connectSoils while it is made; empty between checks
   const Ref<SceneObject>* writtenData_ = nullptr;
   bool connectSoilsTouched_ = false;
   std::size_t registered_ = 0;
+  // Drops the records gone since the last look by their notes; false when the notes
+  // went to another graph (then only the references can tell).
+  bool ForgetGone();
+  std::uint32_t stamp_ = 0;  // this graph's, in its records and the scene's notes
   std::uint64_t goneSeen_ = 0;
   std::uint64_t recastSeen_ = 0;
   // The records of connectSoils during CheckAndAddConnectFoundation.

@@ -13,6 +13,7 @@
 
 namespace {
 
+using platform::SceneObject;
 using soiltest::SoilBlock;
 using unearth::MyPhysics;
 
@@ -148,6 +149,43 @@ TEST(SupportGraph, ACubeDestroyedBetweenChecksCutsItsColumn) {
     EXPECT_FALSE(p->connectFoundation) << y;
     EXPECT_TRUE(Falling(p) || b.Parked(p)) << y;
   }
+}
+
+// Records that go leave notes for the graph registered last; an older graph of another
+// manager in the scene must still learn of its own cubes going.
+TEST(SupportGraph, AGraphRegisteredElsewhereAfterwardsDoesNotHideCubesGone) {
+  SoilBlock b;
+  PlateAndColumn(b);
+  b.Register();
+  b.soils->SoilsCategorize();
+  // A second manager and block, a row of three held by its middle, registered after the first.
+  SceneObject* other = b.Scene().CreateObject("other block");
+  std::vector<platform::Ref<MyPhysics>> row;
+  for (int x = 0; x < 3; ++x) {
+    SceneObject* o = b.Scene().CreateObject("cube", other);
+    o->SetPosition(platform::Vec3(20 + x, 0.5f, 20) * 0.3f);
+    o->SetLayer(unearth::Layers::SOIL_LAYER);
+    o->AddComponent<platform::BoxCollider>()->SetSize(platform::Vec3(0.3f));
+    row.emplace_back(o->AddComponent<MyPhysics>());
+  }
+  for (auto& p : row) p->GetInfoThisCubeSoil();
+  row[1]->foundation = true;
+  auto* second = b.Scene().CreateObject("SoilsManager 2")->AddComponent<unearth::SoilsManager>();
+  second->SoilsRegist(other);
+  b.Scene().Destroy(b.Obj(0, 1, 0));
+  b.Frame();
+  b.soils->SoilsCategorize();
+  EXPECT_EQ(b.soils->allSoils.size(), 11u);
+  for (int y = 2; y <= 3; ++y) EXPECT_FALSE(b(0, y, 0)->connectFoundation) << y;
+  // And the second, whose graph took the notes, sees its own cube go.
+  second->SoilsCategorize();
+  ASSERT_TRUE(row[0]->connectFoundation && row[2]->connectFoundation);
+  b.Scene().Destroy(&row[1]->Object());
+  b.Frame();
+  second->SoilsCategorize();
+  EXPECT_EQ(second->allSoils.size(), 2u);
+  EXPECT_FALSE(row[0]->connectFoundation);
+  EXPECT_FALSE(row[2]->connectFoundation);
 }
 
 TEST(SupportGraph, RaysCastAgainAfterRegistrationAreHeeded) {
