@@ -28,11 +28,15 @@ namespace {
 constexpr std::size_t kDigStages = 4;      // small stages 0 to 3
 constexpr std::size_t kSmallTemplates = 5;  // and the boss answer
 
-// A scene of its own for building templates to look at them; the game's scene stays the
+// A scene of its own for building templates to look at them, one for a whole catalogue
+// (a scene with its physics world is not cheap to make). It is the current scene only
+// while a template is being built in it (Building); otherwise the game's scene stays the
 // one managers find.
 class ScratchScene {
  public:
-  ScratchScene() : previous_(platform::Scene::Current()), scene_(std::make_unique<platform::Scene>()) {}
+  ScratchScene() : previous_(platform::Scene::Current()), scene_(std::make_unique<platform::Scene>()) {
+    platform::Scene::SetCurrent(previous_);
+  }
   ~ScratchScene() {
     scene_.reset();
     platform::Scene::SetCurrent(previous_);
@@ -42,6 +46,18 @@ class ScratchScene {
  private:
   platform::Scene* previous_;
   std::unique_ptr<platform::Scene> scene_;
+};
+
+// Makes `scene` the current one for as long as it lives.
+class Building {
+ public:
+  explicit Building(platform::Scene& scene) : previous_(platform::Scene::Current()) { platform::Scene::SetCurrent(&scene); }
+  ~Building() { platform::Scene::SetCurrent(previous_); }
+  Building(const Building&) = delete;
+  Building& operator=(const Building&) = delete;
+
+ private:
+  platform::Scene* previous_;
 };
 
 std::string Index(const std::string& field, std::size_t i) { return field + "/" + std::to_string(i); }
@@ -61,7 +77,7 @@ std::string StageDataPath(const platform::ObjectTemplate& t) {
 }  // namespace
 
 void StageCatalogue::CheckRecord(platform::Content& content, const StageData& record, const std::string& file,
-                                 const std::string& path) {
+                                 const std::string& path, platform::Scene& scene) {
   auto fail = [&](const std::string& field, const std::string& what) {
     throw platform::ContentError(file, path + "/" + field, what);
   };
@@ -73,8 +89,7 @@ void StageCatalogue::CheckRecord(platform::Content& content, const StageData& re
          "expected 4 soil layouts (small stages 0 to 3), found " + std::to_string(record.soilTemplate.size()));
   (void)content;
 
-  ScratchScene scratch;
-  platform::Scene& scene = scratch.Get();
+  Building building(scene);
   for (std::size_t i = 0; i < kDigStages; ++i) {
     const auto& t = record.smallStageTemplate[i];
     platform::SceneObject* o = t->Instantiate(scene);
@@ -120,6 +135,7 @@ void StageCatalogue::CheckSoilCube(const FieldReader& r, const std::string& cube
                                    float distance) {
   ScratchScene scratch;
   platform::Scene& scene = scratch.Get();
+  Building building(scene);
   const Quat none(1, 0, 0, 0);
   platform::SceneObject* centre = cube.InstantiateAt(scene, Vec3(0.0f), none);
   const std::string name = "the soil cube '" + cube.File() + "'";
@@ -155,13 +171,14 @@ std::vector<StageData> StageCatalogue::Read(const FieldReader& r, const std::str
   platform::Content& content = r.GetContent();
   if (!r.Has(key)) r.Fail(key, "missing field (expected the stored catalogue file, " + std::string(kFile) + ")");
   std::vector<StageData> out;
+  ScratchScene scratch;
   auto readAll = [&](const FieldReader& holder, const std::string& field) {
     const auto records = holder.SubArray(field);
     if (records.empty()) holder.Fail(field, "the catalogue has no record (expected at least one big stage)");
     out.resize(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
       out[i].Load(records[i]);
-      CheckRecord(content, out[i], holder.File(), holder.PathOf(field) + "/" + std::to_string(i));
+      CheckRecord(content, out[i], holder.File(), holder.PathOf(field) + "/" + std::to_string(i), scratch.Get());
     }
   };
   if (r.Node().at(key).is_string()) {
@@ -182,14 +199,18 @@ std::vector<StageData> StageCatalogue::FromFolder(platform::Content& content) {
   out.reserve(templates.size());
   ScratchScene scratch;
   for (const auto& t : templates) {
-    platform::SceneObject* o = t->Instantiate(scratch.Get());
+    platform::SceneObject* o = nullptr;
+    {
+      Building building(scratch.Get());
+      o = t->Instantiate(scratch.Get());
+    }
     const Stage* stage = o->GetComponent<Stage>();
     if (!stage)
       throw platform::ContentError(t->File(), "/components",
                                    "no Stage component (every template of the " + std::string(kFolder) +
                                        " folder is a big stage and carries one)");
     out.push_back(stage->p_StageData);
-    CheckRecord(content, out.back(), t->File(), StageDataPath(*t));
+    CheckRecord(content, out.back(), t->File(), StageDataPath(*t), scratch.Get());
   }
   if (out.empty())
     throw platform::ContentError(kFolder, "", "the folder holds no stage template (expected at least one big stage)");

@@ -15,6 +15,7 @@
 
 namespace platform {
 class Content;
+class Scene;
 }
 
 namespace unearth {
@@ -41,10 +42,11 @@ class StageCatalogue {
   // fewer than 5 small-stage or 4 soil templates; a buried object whose collider has no
   // extent along its largest axis; a boss answer object without a Stage component or
   // with fewer than 4 children; a layout without a SoilsParent, with children of its
-  // own, or with a coordinate that is not finite. Each template is built once in a
-  // scratch scene, which also reads every component field.
+  // own, or with a coordinate that is not finite. Each template is built once in
+  // `scratch`, a scene only for looking at templates, which also reads every component
+  // field.
   static void CheckRecord(platform::Content& content, const StageData& record, const std::string& file,
-                          const std::string& path);
+                          const std::string& path, platform::Scene& scratch);
 
   // Throws ContentError on `cubeField` or `distanceField` of `r` unless cubes of `cube`
   // set `distance` apart can be played: each on the soil layer (only it is dug), with a

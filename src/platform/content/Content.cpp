@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -83,61 +82,97 @@ void LineColumn(const std::string& text, std::size_t offset, std::size_t& line, 
 }
 
 // A key given twice in one object would silently keep only the later value: refuse it.
-struct DuplicateKeyCheck {
-  struct Frame {
-    bool object;
-    std::set<std::string> keys;
-    std::string key;
-    long index = -1;
-  };
-  const std::string& file;
-  std::vector<Frame> frames;
+// Builds the document as nlohmann's own reader does and refuses a key given twice in
+// one object; it knows where it stands for messages. The object being filled is its own
+// record of the keys seen, so checking costs one lookup per key.
+class ContentReader {
+ public:
+  using json = nlohmann::json;
+  ContentReader(json& root, const std::string& file) : root_(root), file_(file) {}
 
-  // Where the parser stands: the key or element whose value it is reading.
+  bool null() { return Put(json(nullptr)); }
+  bool boolean(bool v) { return Put(json(v)); }
+  bool number_integer(json::number_integer_t v) { return Put(json(v)); }
+  bool number_unsigned(json::number_unsigned_t v) { return Put(json(v)); }
+  bool number_float(json::number_float_t v, const json::string_t&) { return Put(json(v)); }
+  bool string(json::string_t& v) { return Put(json(std::move(v))); }
+  bool binary(json::binary_t& v) { return Put(json(std::move(v))); }
+  bool start_object(std::size_t) {
+    Open(json::value_t::object);
+    return true;
+  }
+  bool start_array(std::size_t) {
+    Open(json::value_t::array);
+    return true;
+  }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+  bool key(json::string_t& k) {
+    Frame& top = frames_.back();
+    auto [it, fresh] = top.value->get_ref<json::object_t&>().emplace(std::move(k), nullptr);
+    if (!fresh) throw ContentError(file_, PathOfTop() + "/" + it->first, "key '" + it->first + "' given twice in one object");
+    top.key = &it->first;
+    top.slot = &it->second;
+    return true;
+  }
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& ex) {
+    throw ex;
+  }
+
+  // Where the reader stands: the key or element whose value it is reading.
   std::string CurrentPath() const {
     std::string path;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-      const Frame& f = frames[i];
-      if (f.object) {
-        if (!f.key.empty() || !f.keys.empty()) path += "/" + f.key;
-      } else {
-        path += "/" + std::to_string(i + 1 == frames.size() ? f.index + 1 : f.index);
-      }
-    }
+    for (std::size_t i = 0; i < frames_.size(); ++i) path += Step(frames_[i], i + 1 == frames_.size());
     return path;
+  }
+
+ private:
+  struct Frame {
+    json* value;
+    const std::string* key = nullptr;  // objects: the key being read
+    json* slot = nullptr;              // objects: its value
+  };
+
+  // An array's step is the element being read: the last one added, or in the innermost
+  // container, the one after it.
+  static std::string Step(const Frame& f, bool innermost) {
+    if (f.value->is_object()) return f.key ? "/" + *f.key : std::string();
+    const std::size_t n = f.value->get_ref<const json::array_t&>().size();
+    return "/" + std::to_string(innermost ? n : n - 1);
   }
   std::string PathOfTop() const {
     std::string path;
-    for (std::size_t i = 0; i + 1 < frames.size(); ++i)
-      path += "/" + (frames[i].object ? frames[i].key : std::to_string(frames[i].index));
+    for (std::size_t i = 0; i + 1 < frames_.size(); ++i) path += Step(frames_[i], false);
     return path;
   }
-  bool operator()(nlohmann::json::parse_event_t event, const nlohmann::json& parsed) {
-    using E = nlohmann::json::parse_event_t;
-    switch (event) {
-      case E::object_start:
-      case E::array_start:
-        if (!frames.empty() && !frames.back().object) ++frames.back().index;
-        frames.push_back({event == E::object_start, {}, {}, -1});
-        break;
-      case E::object_end:
-      case E::array_end:
-        if (!frames.empty()) frames.pop_back();
-        break;
-      case E::key: {
-        const std::string key = parsed.get<std::string>();
-        Frame& top = frames.back();
-        if (!top.keys.insert(key).second)
-          throw ContentError(file, PathOfTop() + "/" + key, "key '" + key + "' given twice in one object");
-        top.key = key;
-        break;
-      }
-      case E::value:
-        if (!frames.empty() && !frames.back().object) ++frames.back().index;
-        break;
+  json* Place(json&& v) {
+    if (frames_.empty()) {
+      root_ = std::move(v);
+      return &root_;
     }
+    Frame& top = frames_.back();
+    if (top.value->is_array()) {
+      auto& a = top.value->get_ref<json::array_t&>();
+      a.push_back(std::move(v));
+      return &a.back();
+    }
+    *top.slot = std::move(v);
+    return top.slot;
+  }
+  bool Put(json&& v) {
+    Place(std::move(v));
     return true;
   }
+  void Open(json::value_t t) { frames_.push_back({Place(json(t))}); }
+  bool Close() {
+    frames_.pop_back();
+    return true;
+  }
+
+  json& root_;
+  const std::string& file_;
+  std::vector<Frame> frames_;
 };
 
 // The build records beside each rasterised picture how many of its pixels make one of
@@ -250,11 +285,10 @@ const nlohmann::json& Content::Json(const std::string& relFile) {
   if (fs::is_directory(file)) throw ContentError(name, "", "is a folder, expected a JSON file");
   const std::string text = ReadText(file, name);
   nlohmann::json doc;
-  DuplicateKeyCheck check{name, {}};
+  ContentReader check(doc, name);
   try {
-    doc = nlohmann::json::parse(
-        text, [&check](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) { return check(event, parsed); },
-        true, /*ignore_comments=*/true);
+    nlohmann::json::sax_parse(text, &check, nlohmann::json::input_format_t::json, /*strict=*/true,
+                              /*ignore_comments=*/true);
   } catch (const nlohmann::json::parse_error& e) {
     std::size_t line = 0, column = 0;
     // `byte` is one past the character that failed.
