@@ -1,7 +1,8 @@
 // The soil cubes' own work, on a full N x N x N block of 0.3 cubes (N = 10, 20, 30, 40:
 // 1k, 8k, 27k and 64k cubes; the rays at 20 only):
-//  - NeighbourRays: every cube's six 0.2 rays through MyPhysics (our query API), against
-//    bare Bullet rayTest on the same world; every inner ray must find its neighbour.
+//  - NeighbourRays: every cube's six 0.2 rays through MyPhysics (ratio) and through the
+//    scene's ray query (query_ratio), against bare Bullet rayTest on the same world; every
+//    inner ray must find its neighbour.
 //  - SupportCheck: one SoilsCategorize of the whole block (bottom layer foundation, all
 //    connected), against a flood fill over flat arrays of the same neighbour graph;
 //    SupportCheckAfterDig the same with one more cube dug before each check.
@@ -90,10 +91,25 @@ int WrongSlots(Block& b) {
   return wrong;
 }
 
+// The same six rays through the scene's query (PhysicsWorld::Raycast), as any game code
+// casts them.
+int QueryRays(Block& b) {
+  PhysicsWorld& physics = b.scene->Physics();
+  const platform::LayerMask mask = platform::kAllLayers & ~(1u << unearth::Layers::IGNORE_RAY);
+  int hits = 0;
+  for (unearth::MyPhysics* p : b.cubes) {
+    const Vec3 from = p->Object().Position();
+    for (const auto& d : kDirs)
+      hits += physics.Raycast(platform::Ray{from, Vec3(d[0], d[1], d[2])}, unearth::MyPhysics::kNeighbourDistance, mask)
+                  .has_value();
+  }
+  return hits;
+}
+
 void BM_NeighbourRays(benchmark::State& state) {
   Block block(static_cast<int>(state.range(0)));
-  double ours = 0.0, bare = 0.0;
-  int bareHits = 0;
+  double ours = 0.0, bare = 0.0, query = 0.0;
+  int bareHits = 0, queryHits = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     for (unearth::MyPhysics* p : block.cubes) p->GetInfoThisCubeSoil();
@@ -101,13 +117,19 @@ void BM_NeighbourRays(benchmark::State& state) {
     t0 = std::chrono::steady_clock::now();
     bareHits = BareRays(block);
     bare += SecondsSince(t0);
+    t0 = std::chrono::steady_clock::now();
+    queryHits = QueryRays(block);
+    query += SecondsSince(t0);
   }
+  if (queryHits != bareHits) state.SkipWithError("the query and bare Bullet disagree");
   const int wrong = WrongSlots(block);
   if (wrong != 0) state.SkipWithError("an inner ray missed its neighbour");
   const double n = static_cast<double>(state.iterations());
   state.counters["ours_ms"] = ours / n * 1e3;
   state.counters["bare_ms"] = bare / n * 1e3;
   state.counters["ratio"] = bare > 0 ? ours / bare : 0.0;
+  state.counters["query_ms"] = query / n * 1e3;
+  state.counters["query_ratio"] = bare > 0 ? query / bare : 0.0;
   state.counters["bare_hits"] = bareHits;
   state.counters["wrong_slots"] = wrong;
 }

@@ -122,9 +122,8 @@ void MyPhysics::LeaveBlock() {
 
 SceneObject* MyPhysics::GetDirectionRayObject(SceneObject* target, Vec3 direction, float checkDistance) {
   const LayerMask everyLayerButIgnoreRay = kAllLayers & ~(1u << Layers::IGNORE_RAY);
-  auto hit = target->GetScene().Physics().Raycast(Ray{target->Position(), direction}, checkDistance,
-                                                  everyLayerButIgnoreRay);
-  return hit ? hit->object : nullptr;
+  return target->GetScene().Physics().RaycastObject(Ray{target->Position(), direction}, checkDistance,
+                                                     everyLayerButIgnoreRay);
 }
 
 SixFaceObj MyPhysics::GetSixFaceObj(SceneObject* targetObj, float distance) {

@@ -1378,26 +1378,38 @@ RaycastHit Impl::MakeHit(int slot, const btVector3& point, const btVector3& norm
   return h;
 }
 
-std::optional<RaycastHit> Impl::Raycast(const Ray& ray, float maxDistance, LayerMask mask) {
-  if (released) return std::nullopt;
+Impl::RayFound Impl::CastRay(const Ray& ray, float maxDistance, LayerMask mask) {
+  RayFound r;
+  if (released) return r;
   Sync();
   btVector3 dir;
-  if (!UnitDirection(ray.direction, dir) || !math::IsFinite(ray.origin) || std::isnan(maxDistance))
-    return std::nullopt;
-  const btVector3 from = ToBt(ray.origin);
+  if (!UnitDirection(ray.direction, dir) || !math::IsFinite(ray.origin) || std::isnan(maxDistance)) return r;
+  r.from = ToBt(ray.origin);
   // Nothing lies beyond the world's bounds; a shorter ray keeps the hit point precise.
-  float length = maxDistance;
+  r.length = maxDistance;
   if (maxDistance < 0.0f || maxDistance > kLongQuery) {
-    const float reach = UnlimitedLength(from);
-    length = maxDistance < 0.0f ? reach : std::min(maxDistance, reach);
+    const float reach = UnlimitedLength(r.from);
+    r.length = maxDistance < 0.0f ? reach : std::min(maxDistance, reach);
   }
-  if (!(length > 0.0f)) return std::nullopt;
-  const btVector3 to = from + dir * length;
-  RayCallback cb(*this, mask, from);
-  world->rayTest(from, to, cb);
-  if (cb.slot < 0) return std::nullopt;
-  const float f = static_cast<float>(cb.m_closestHitFraction);
-  return MakeHit(cb.slot, from.lerp(to, f), cb.normal, f * length);
+  if (!(r.length > 0.0f)) return r;
+  r.to = r.from + dir * r.length;
+  RayCallback cb(*this, mask, r.from);
+  world->rayTest(r.from, r.to, cb);
+  r.slot = cb.slot;
+  r.fraction = static_cast<float>(cb.m_closestHitFraction);
+  r.normal = cb.normal;
+  return r;
+}
+
+std::optional<RaycastHit> Impl::Raycast(const Ray& ray, float maxDistance, LayerMask mask) {
+  const RayFound r = CastRay(ray, maxDistance, mask);
+  if (r.slot < 0) return std::nullopt;
+  return MakeHit(r.slot, r.from.lerp(r.to, r.fraction), r.normal, r.fraction * r.length);
+}
+
+SceneObject* Impl::RaycastObject(const Ray& ray, float maxDistance, LayerMask mask) {
+  const RayFound r = CastRay(ray, maxDistance, mask);
+  return r.slot < 0 ? nullptr : HitObject(r.slot);
 }
 
 std::vector<BoxCollider*> Impl::OverlapSphere(const Vec3& center, float radius, LayerMask mask) {
@@ -1494,6 +1506,10 @@ void PhysicsWorld::SyncTransforms() { impl_->Sync(); }
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask mask) {
   return impl_->Raycast(ray, maxDistance, mask);
+}
+
+SceneObject* PhysicsWorld::RaycastObject(const Ray& ray, float maxDistance, LayerMask mask) {
+  return impl_->RaycastObject(ray, maxDistance, mask);
 }
 
 std::vector<BoxCollider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask) {

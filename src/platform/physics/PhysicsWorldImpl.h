@@ -142,6 +142,14 @@ struct PhysicsWorld::Impl {
 
   // Queries (Sync first).
   std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance, LayerMask mask);
+  SceneObject* RaycastObject(const Ray& ray, float maxDistance, LayerMask mask);
+  // The nearest hit of a ray as Raycast finds it: its slot (-1: none) and where it lies.
+  struct RayFound {
+    int slot = -1;
+    float fraction = 0.0f, length = 0.0f;
+    btVector3 from, to, normal;
+  };
+  RayFound CastRay(const Ray& ray, float maxDistance, LayerMask mask);
   std::vector<BoxCollider*> OverlapSphere(const Vec3& center, float radius, LayerMask mask);
   std::vector<RaycastHit> SphereCastAll(const Ray& ray, float radius, float maxDistance,
                                         LayerMask mask);
