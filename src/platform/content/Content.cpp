@@ -1,6 +1,9 @@
 #include "platform/content/Content.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -82,6 +85,170 @@ void LineColumn(const std::string& text, std::size_t offset, std::size_t& line, 
 }
 
 // A key given twice in one object would silently keep only the later value: refuse it.
+// Content as it is written (ASCII strings without escapes, no comments, no key twice),
+// read at the speed of the text: most of a start is reading the soil layouts' thousands
+// of coordinates. Anything else makes it give up (false), and the document is read again
+// by ContentReader, which builds the same document and words every error.
+class QuickReader {
+ public:
+  using json = nlohmann::json;
+  explicit QuickReader(const std::string& text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+  bool Read(json& out) {
+    Skip();
+    if (!Value(out, 0)) return false;
+    Skip();
+    return p_ == end_;
+  }
+
+ private:
+  static constexpr int kMaxDepth = 200;
+
+  void Skip() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+  bool Word(const char* w, std::size_t n) {
+    if (static_cast<std::size_t>(end_ - p_) < n || std::memcmp(p_, w, n) != 0) return false;
+    p_ += n;
+    return true;
+  }
+  bool Value(json& out, int depth) {
+    if (p_ == end_) return false;
+    switch (*p_) {
+      case '{': return depth < kMaxDepth && Object(out, depth + 1);
+      case '[': return depth < kMaxDepth && Array(out, depth + 1);
+      case '"': {
+        std::string v;
+        if (!String(v)) return false;
+        out = std::move(v);
+        return true;
+      }
+      case 't': out = true; return Word("true", 4);
+      case 'f': out = false; return Word("false", 5);
+      case 'n': out = nullptr; return Word("null", 4);
+      default: return Number(out);
+    }
+  }
+  // Printable ASCII up to the closing quote; an escape or any other byte gives up.
+  bool String(std::string& out) {
+    const char* start = ++p_;
+    while (p_ < end_ && *p_ != '"') {
+      const unsigned char c = static_cast<unsigned char>(*p_);
+      if (c < 0x20 || c >= 0x7f || c == '\\') return false;
+      ++p_;
+    }
+    if (p_ == end_) return false;
+    out.assign(start, p_);
+    ++p_;
+    return true;
+  }
+  static bool Digit(char c) { return c >= '0' && c <= '9'; }
+  // JSON's number grammar; whole numbers as nlohmann keeps them (unsigned when not
+  // negative), others through from_chars, which rounds as strtod does.
+  bool Number(json& out) {
+    const char* start = p_;
+    const bool negative = p_ < end_ && *p_ == '-';
+    if (negative) ++p_;
+    if (p_ == end_ || !Digit(*p_)) return false;
+    if (*p_ == '0') {
+      ++p_;
+    } else {
+      while (p_ < end_ && Digit(*p_)) ++p_;
+    }
+    const char* wholeEnd = p_;
+    bool whole = true;
+    if (p_ < end_ && *p_ == '.') {
+      whole = false;
+      ++p_;
+      if (p_ == end_ || !Digit(*p_)) return false;
+      while (p_ < end_ && Digit(*p_)) ++p_;
+    }
+    if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+      whole = false;
+      ++p_;
+      if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (p_ == end_ || !Digit(*p_)) return false;
+      while (p_ < end_ && Digit(*p_)) ++p_;
+    }
+    if (whole) {
+      std::uint64_t v = 0;
+      for (const char* d = start + (negative ? 1 : 0); d < wholeEnd; ++d) {
+        const std::uint64_t digit = static_cast<std::uint64_t>(*d - '0');
+        if (v > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return false;  // kept as a float there
+        v = v * 10 + digit;
+      }
+      if (!negative) {
+        out = static_cast<json::number_unsigned_t>(v);
+      } else {
+        if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return false;
+        out = -static_cast<json::number_integer_t>(v);
+      }
+      return true;
+    }
+    double v = 0.0;
+    const auto r = std::from_chars(start, p_, v);
+    if (r.ec != std::errc() || r.ptr != p_ || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+  }
+  bool Object(json& out, int depth) {
+    out = json::object();
+    auto& obj = out.get_ref<json::object_t&>();
+    ++p_;
+    Skip();
+    if (p_ < end_ && *p_ == '}') {
+      ++p_;
+      return true;
+    }
+    for (;;) {
+      if (p_ == end_ || *p_ != '"') return false;
+      std::string key;
+      if (!String(key)) return false;
+      Skip();
+      if (p_ == end_ || *p_ != ':') return false;
+      ++p_;
+      Skip();
+      auto [it, fresh] = obj.emplace(std::move(key), nullptr);
+      if (!fresh || !Value(it->second, depth)) return false;
+      Skip();
+      if (p_ == end_) return false;
+      if (*p_ == '}') {
+        ++p_;
+        return true;
+      }
+      if (*p_ != ',') return false;
+      ++p_;
+      Skip();
+    }
+  }
+  bool Array(json& out, int depth) {
+    out = json::array();
+    auto& arr = out.get_ref<json::array_t&>();
+    ++p_;
+    Skip();
+    if (p_ < end_ && *p_ == ']') {
+      ++p_;
+      return true;
+    }
+    for (;;) {
+      arr.emplace_back();
+      if (!Value(arr.back(), depth)) return false;
+      Skip();
+      if (p_ == end_) return false;
+      if (*p_ == ']') {
+        ++p_;
+        return true;
+      }
+      if (*p_ != ',') return false;
+      ++p_;
+      Skip();
+    }
+  }
+
+  const char* p_;
+  const char* end_;
+};
+
 // Builds the document as nlohmann's own reader does and refuses a key given twice in
 // one object; it knows where it stands for messages. The object being filled is its own
 // record of the keys seen, so checking costs one lookup per key.
@@ -285,6 +452,8 @@ const nlohmann::json& Content::Json(const std::string& relFile) {
   if (fs::is_directory(file)) throw ContentError(name, "", "is a folder, expected a JSON file");
   const std::string text = ReadText(file, name);
   nlohmann::json doc;
+  if (QuickReader(text).Read(doc)) return json_.emplace(name, std::move(doc)).first->second;
+  doc = nlohmann::json();
   ContentReader check(doc, name);
   try {
     nlohmann::json::sax_parse(text, &check, nlohmann::json::input_format_t::json, /*strict=*/true,

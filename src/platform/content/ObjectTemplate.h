@@ -31,7 +31,9 @@ class FieldReader;
 
 class ObjectTemplate {
  public:
-  // Checks the whole tree now and throws ContentError on the first problem.
+  // Checks the whole tree now and throws ContentError on the first problem. The template
+  // reads `root` whenever it builds, so it must outlive the template (Content keeps the
+  // documents it read for as long as it lives, and its templates with them).
   ObjectTemplate(Content& content, std::string file, const nlohmann::json& root);
   ~ObjectTemplate();
   ObjectTemplate(const ObjectTemplate&) = delete;
@@ -68,7 +70,7 @@ class ObjectTemplate {
 
   Content& content_;
   std::string file_;
-  nlohmann::json json_;
+  const nlohmann::json& json_;
   std::unique_ptr<Node> root_;
 };
 
