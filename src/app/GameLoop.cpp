@@ -45,6 +45,18 @@
 #include "platform/web/Browser.h"
 #endif
 
+// Under the address sanitizer every allocation is freed, so its leak check stays exact.
+#if defined(__SANITIZE_ADDRESS__)
+#define UNEARTH_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNEARTH_LEAK_CHECKED 1
+#endif
+#endif
+#ifndef UNEARTH_LEAK_CHECKED
+#define UNEARTH_LEAK_CHECKED 0
+#endif
+
 namespace unearth {
 
 namespace fs = std::filesystem;
@@ -281,6 +293,9 @@ GameLoop::~GameLoop() {
     s_->scene.reset();
     if (s_->profile) std::fclose(s_->profile);
     EventTrace::Close();
+#if !UNEARTH_LEAK_CHECKED
+    if (endingProcess_) (void)s_->content.release();
+#endif
   }
 }
 
@@ -471,7 +486,9 @@ int RunGame(const Options& options) {
       const auto spent = std::chrono::steady_clock::now() - start;
       if (spent < budget) std::this_thread::sleep_for(budget - spent);
     }
-    return loop.Finish();
+    const int code = loop.Finish();
+    loop.EndingProcess();
+    return code;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "unearth: %s\n", e.what());
     EventTrace::Close();

@@ -28,6 +28,9 @@ class GameLoop {
   // Writes the recording (--record) and returns the exit code: 0 for a run that ended
   // as asked, 1 when something failed on the way.
   int Finish();
+  // The process ends with this loop: the content it read (documents, templates, meshes:
+  // most of a short run's frees) is left for the system to take back at exit.
+  void EndingProcess() { endingProcess_ = true; }
 
  private:
   // Keeps the window's size and place (and fullscreen) in the save, once.
@@ -35,6 +38,7 @@ class GameLoop {
 
   struct State;
   std::unique_ptr<State> s_;
+  bool endingProcess_ = false;
 };
 
 // Returns the process exit code: 0 done, 1 a start-up or run failure (message printed).

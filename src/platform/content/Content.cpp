@@ -1,7 +1,9 @@
 #include "platform/content/Content.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <cmath>
@@ -186,8 +188,17 @@ class QuickReader {
       return true;
     }
     double v = 0.0;
+#if defined(__cpp_lib_to_chars)
     const auto r = std::from_chars(start, p_, v);
     if (r.ec != std::errc() || r.ptr != p_ || !std::isfinite(v)) return false;
+#else
+    // A standard library without from_chars for floats (the browser build's): strtod
+    // stops where the number does, at the same place in the C locale, elsewhere not.
+    char* stop = nullptr;
+    errno = 0;
+    v = std::strtod(start, &stop);
+    if (stop != p_ || errno != 0 || !std::isfinite(v)) return false;
+#endif
     out = v;
     return true;
   }
@@ -224,6 +235,7 @@ class QuickReader {
   bool Array(json& out, int depth) {
     out = json::array();
     auto& arr = out.get_ref<json::array_t&>();
+    arr.reserve(4);  // a coordinate's three numbers in one allocation instead of three
     ++p_;
     Skip();
     if (p_ < end_ && *p_ == ']') {
@@ -439,6 +451,17 @@ std::string Content::RelativeName(const fs::path& p) const {
 std::string Content::ReadText(const fs::path& file, const std::string& relName) const {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw ContentError(relName, "", "cannot open the file");
+  // In one read where the size is known; otherwise (a pipe, say) as it comes.
+  const std::streamoff size = in.seekg(0, std::ios::end) ? static_cast<std::streamoff>(in.tellg()) : -1;
+  if (size >= 0 && in.seekg(0, std::ios::beg)) {
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.read(text.data(), size);
+    if (in.bad() || in.gcount() != size) throw ContentError(relName, "", "cannot read the file");
+    return text;
+  }
+  in.clear();
+  in.seekg(0, std::ios::beg);
+  in.clear();
   std::ostringstream ss;
   ss << in.rdbuf();
   if (in.bad()) throw ContentError(relName, "", "cannot read the file");
