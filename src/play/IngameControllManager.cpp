@@ -309,6 +309,7 @@ void IngameControllManager::CollpaseSoil(SceneObject* m_Soil) {
   Rigidbody* body = m_Soil->AddComponent<Rigidbody>();
   body->debris = true;
   body->leavesQueries = true;  // the clear's show: nothing digs until the next stage parks it
+  body->startsInFlight = true;  // thousands at once: most fly clear of everything at once
   // Drawn one by one: the order of function arguments is not fixed, the seed's run is.
   const float a = static_cast<float>(rng.Range(0, 360));
   const float b = static_cast<float>(rng.Range(0, 360));

@@ -34,6 +34,7 @@ void Rigidbody::Load(FieldReader& r) {
   r.Opt("useGravity", useGravity);
   r.Opt("debris", debris);
   r.Opt("leavesQueries", leavesQueries);
+  r.Opt("startsInFlight", startsInFlight);
   if (!(mass > 0.0f) || !std::isfinite(mass)) r.Fail("mass", "expected a mass above 0");
 }
 

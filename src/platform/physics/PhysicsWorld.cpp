@@ -621,7 +621,17 @@ void Impl::EnterBody(int slot) {
   const btTransform t = ObjectTransform(r);
   b.body->setWorldTransform(t);
   b.body->setInterpolationWorldTransform(t);
-  AddBody(b, r);
+  if (MayStartInFlight(b, r)) {
+    // The next step's flight check decides whether it flies or enters Bullet (Land). A
+    // clear throws thousands at once, and most of them fly from their first step: adding
+    // each to Bullet's trees only to take it out again was most of the clear's cost.
+    b.filter = BodyFilter(b, r);
+    b.flying = true;
+    b.flyingAsleep = false;
+    b.flyingRest = 0;
+  } else {
+    AddBody(b, r);
+  }
   b.body->activate(true);
   b.inWorld = true;
   int colliderCount = 0;
@@ -1032,6 +1042,11 @@ void Impl::GatherFlightWorld() {
   const btVector3 room(kFlightClearance, kFlightClearance, kFlightClearance);
   obstaclesMin = lo - room;
   obstaclesMax = hi + room;
+}
+
+bool Impl::MayStartInFlight(const BodyRec& b, const ColliderRec& r) const {
+  return b.rb->startsInFlight && b.rb->debris && b.rb->leavesQueries &&
+         BodyFilter(b, r) == btBroadphaseProxy::DebrisFilter && !r.trigger;
 }
 
 bool Impl::CanOnlyMeetFloors(const BodyRec& b, const ColliderRec& r) const {

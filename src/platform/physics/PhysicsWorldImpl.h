@@ -241,6 +241,7 @@ struct PhysicsWorld::Impl {
   void UpdateBodyAabb(BodyRec& b);
   void RemoveBody(BodyRec& b);
   void GatherFlightWorld();
+  bool MayStartInFlight(const BodyRec& b, const ColliderRec& r) const;
   bool CanOnlyMeetFloors(const BodyRec& b, const ColliderRec& r) const;
   void StartFlights();
   void FlyDebris(btScalar dt);

@@ -22,13 +22,17 @@ class Rigidbody : public Component {
   // Debris nobody looks for again (thrown off, dug out): once it can meet nothing but a
   // floor it is flown outside Bullet, cheaply, and is then in no query.
   bool leavesQueries = false;
+  // Such debris thrown off by the thousand (a clear): it is not put into Bullet when it
+  // is added but flown from its first step, and enters Bullet only if that step finds it
+  // near something other than a floor.
+  bool startsInFlight = false;
 
   void AddImpulse(const Vec3& impulse);
   Vec3 Velocity() const;
   void SetVelocity(const Vec3& v);
   bool IsSleeping() const;
 
-  // Content fields: mass, useGravity, debris, leavesQueries.
+  // Content fields: mass, useGravity, debris, leavesQueries, startsInFlight.
   void Load(FieldReader& r);
   void OnCreate() override;
   void OnDestroyed() override;
