@@ -98,5 +98,48 @@ TEST_F(FlightTest, FlownDebrisGoesBackIntoTheSimulationWhenSomethingComesNearOrT
   EXPECT_NEAR(o->Position().x, 0.0f, 0.3f);
 }
 
+// Thrown off by the thousand (a clear): flown from the first step, never added to Bullet,
+// unless that step finds it near something it could hit, which it then still hits.
+TEST_F(FlightTest, DebrisThatStartsInFlightEntersTheSimulationOnlyNearSomethingItCouldHit) {
+  struct Case {
+    const char* name;
+    Vec3 from;
+    Vec3 impulse;
+    bool entersBullet;
+  } const cases[] = {
+      {"thrown away from beside the block", Vec3(2.0f, 3.2f, 0), Vec3(4, 3, 1), false},
+      {"dropped onto the block", Vec3(0, 4, 0), Vec3(0), true},
+  };
+  Ground();
+  Block();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = Physics().CollisionObjectCount();
+    SceneObject* o = Box(c.name, c.from, Vec3(kEdge), nullptr, 2);
+    auto* rb = o->AddComponent<Rigidbody>();
+    rb->debris = true;
+    rb->leavesQueries = true;
+    rb->startsInFlight = true;
+    rb->AddImpulse(c.impulse);
+    bool entered = false;
+    for (int i = 0; i < 60 * 4; ++i) {
+      Frames(1);
+      entered = entered || Physics().CollisionObjectCount() > before;
+      ASSERT_GT(o->Position().y, 0.0f) << "fell into the ground at frame " << i;
+    }
+    EXPECT_EQ(entered, c.entersBullet);
+    if (c.entersBullet) {
+      EXPECT_NEAR(o->Position().y, 3 + kEdge, 0.03f) << "resting on the block, not fallen through it";
+    } else {
+      EXPECT_GT(o->Position().x, 3.0f) << "away from the block";
+      EXPECT_NEAR(o->Position().y, kEdge / 2, 0.01f) << "lying on the ground";
+      EXPECT_LT(Tilt(*o), 0.02f) << "on a face";
+    }
+    EXPECT_TRUE(rb->IsSleeping());
+    scene.Destroy(o);
+    Frames(1);
+  }
+}
+
 }  // namespace
 }  // namespace physics_test
