@@ -3,8 +3,10 @@
 // stages/, which they build on.
 #include "stages/StageManager.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/UiText.h"
 #include "play/IngameControllManager.h"
 #include "presentation/ParticleManager.h"
@@ -26,21 +28,39 @@ Sequence StageManager::ClearPerformance() {
   }
   if (nowStageType != StageType::normalStage) co_return;
 
-  IngameControllManager* ingame = allSingleTone.ingameControllManager.get();
-  if (SceneObject* soil = nowInsted_SoilParent.get()) {
-    // Each cube leaves the soil parent as it is thrown: walk a copy.
-    const std::vector<SceneObject*> cubes = soil->Children();
-    for (auto it = cubes.rbegin(); it != cubes.rend(); ++it)
-      if (ingame) ingame->CollpaseSoil(*it);
-  }
-  float t = 0.0f;
-  const Ref<SceneObject> unit = nowSpawnedNormalStageUnit;
-  if (SceneObject* o = unit.get()) o->SetParent(nullptr, true);
-  if (ingame) StartSequence(ingame->CanvasFilmLerp());
   // The next-stage button works during the show: once the next stage has begun, the rest
   // of this show (back lights, fireworks, spin) would land on it.
   const Ref<UiManager> screens = allSingleTone.uiManager;
   const int stageAtStart = screens ? screens->InitializeCount() : 0;
+  const Ref<IngameControllManager> ingame = allSingleTone.ingameControllManager;
+  const Ref<SceneObject> unit = nowSpawnedNormalStageUnit;
+  const std::size_t perFrame = std::max<std::size_t>(throwOffPerFrame, 1);
+  if (SceneObject* soil = nowInsted_SoilParent.get()) {
+    // The block has come apart: what is thrown off first falls past what is still to go.
+    GetScene().Physics().LetDebrisThrough(*soil);
+    // A block thrown off over several frames lets the object go first: still in the turning
+    // stage, it would count as anywhere its turn could take it, and keep every cube thrown
+    // near it in the full simulation.
+    if (soil->ChildCount() > perFrame)
+      if (SceneObject* o = unit.get()) o->SetParent(nullptr, true);
+  }
+  for (;;) {
+    // A block of tens of thousands of cubes comes apart over a few frames, from the last
+    // child (the top) down, so that no frame pays for all of it; the shipped blocks go in one.
+    SceneObject* soil = nowInsted_SoilParent.get();
+    if (!soil || !ingame) break;
+    // Each cube leaves the soil parent as it is thrown: walk a copy.
+    const std::vector<SceneObject*> cubes = soil->Children();
+    const std::size_t first = cubes.size() > perFrame ? cubes.size() - perFrame : 0;
+    for (std::size_t i = cubes.size(); i-- > first;) ingame->CollpaseSoil(cubes[i]);
+    // Done, or stuck on cubes that cannot leave (none in play; no frame would end it).
+    if (first == 0 || soil->ChildCount() >= cubes.size()) break;
+    co_await NextFrame();
+    if (screens && screens->InitializeCount() != stageAtStart) co_return;
+  }
+  float t = 0.0f;
+  if (SceneObject* o = unit.get()) o->SetParent(nullptr, true);
+  if (IngameControllManager* i = ingame.get()) StartSequence(i->CanvasFilmLerp());
 
   for (;;) {
     if (screens && screens->InitializeCount() != stageAtStart) co_return;

@@ -87,6 +87,9 @@ class StageManager : public Singleton<StageManager> {
   static constexpr Vec3 kShowPoint{0.02f, 8.84f, -25.77f};
   static constexpr Vec3 kFireWorkPoint{0.0f, 8.81f, -20.0f};
   static constexpr float kShowSpinDegreesPerFrame = 0.6f;
+  // Cubes the clear show throws off in one frame; a larger block takes more frames (the
+  // shipped blocks take one).
+  std::size_t throwOffPerFrame = 8192;
 
  private:
   static Vec2i GetNextStageV2int(Vec2i c);

@@ -1,7 +1,8 @@
 // The clear show on the real scene with the fixture stage, headless at fixed frame
 // times: the boss stage's name only, the soil thrown off last to first before the
-// object leaves the block, the flight's length at 60 and 300 frames a second, the
-// fireworks and back lights at its end, and the shown object's spin.
+// object leaves the block (a block too large for one frame over several, the object let
+// go first), the flight's length at 60 and 300 frames a second, the fireworks and back
+// lights at its end, and the shown object's spin.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -136,6 +137,52 @@ TEST(ClearShow, SoilIsThrownOffLastChildFirstAndTheObjectLeavesAfterItKeepingIts
   EXPECT_EQ(last.parent, nullptr);
   EXPECT_NEAR(glm::length(last.world - unitWorld), 0.0f, 1e-4f) << "keeping its world placement";
   EXPECT_TRUE(unearth::UiManager::Instance()->worldCanvasFilm->ActiveSelf()) << "the film starts with the show";
+}
+
+TEST(ClearShow, ABlockLargerThanAFramesShareIsThrownOffOverFramesLastChildFirstAfterTheObjectLetGo) {
+  TestGame g({}, NormalContent());
+  PlayToIngame(g);
+  auto* stages = StageManager::Instance();
+  SceneObject* soil = stages->nowInsted_SoilParent.get();
+  SceneObject* unit = stages->nowSpawnedNormalStageUnit.get();
+  ASSERT_TRUE(soil && unit);
+  const std::vector<SceneObject*> cubes = soil->Children();
+  ASSERT_GT(cubes.size(), 10u);
+  const std::size_t share = cubes.size() / 3 + 1;  // three frames, the last one short
+  stages->throwOffPerFrame = share;
+  ParentLog log;
+  for (SceneObject* cube : cubes) cube->AddComponent<ParentRecorder>(&log);
+  unit->AddComponent<ParentRecorder>(&log);
+  const Vec3 unitWorld = unit->Position();
+  auto* film = unearth::UiManager::Instance()->worldCanvasFilm.get();
+
+  g.Flow().GameProgressionChange(GP::Clear);
+  ASSERT_EQ(g.Gp(), GP::ClearPerformancing);
+  ASSERT_FALSE(log.entries.empty());
+  EXPECT_EQ(log.entries.front().object, unit) << "the object is let go before the first cube";
+  EXPECT_EQ(log.entries.front().parent, nullptr);
+  EXPECT_NEAR(glm::length(log.entries.front().world - unitWorld), 0.0f, 1e-4f);
+  for (std::size_t frame = 1; frame <= 3; ++frame) {
+    SCOPED_TRACE(frame);
+    const std::size_t thrown = std::min(cubes.size(), frame * share);
+    EXPECT_EQ(log.entries.size(), 1 + thrown);
+    EXPECT_EQ(soil->ChildCount(), cubes.size() - thrown) << "the rest stays in the block";
+    if (thrown < cubes.size()) {
+      EXPECT_FALSE(film->ActiveSelf()) << "the show goes on once every cube is off";
+      EXPECT_NEAR(glm::length(unit->Position() - unitWorld), 0.0f, 1e-4f) << "the flight waits too";
+      g.Frame();
+    }
+  }
+  EXPECT_TRUE(film->ActiveSelf());
+  EXPECT_LT(glm::length(StageManager::kShowPoint - unit->Position()), glm::length(StageManager::kShowPoint - unitWorld))
+      << "the flight begins in the frame of the last cubes";
+  const platform::SceneObject* trash = &unearth::TrashBox::Instance()->Object();
+  ASSERT_EQ(log.entries.size(), cubes.size() + 1);
+  for (std::size_t i = 0; i < cubes.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(log.entries[1 + i].object, cubes[cubes.size() - 1 - i]) << "from the last child to the first";
+    EXPECT_EQ(log.entries[1 + i].parent, trash);
+  }
 }
 
 struct RateCase {

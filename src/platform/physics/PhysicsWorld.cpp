@@ -91,10 +91,16 @@ struct PairFilter : btOverlapFilterCallback {
     return c->group->Parent() == &impl.colliders[slot].collider->Object();
   }
 
+  static bool DebrisThrough(const btBroadphaseProxy* body, const btBroadphaseProxy* other) {
+    return (body->m_collisionFilterGroup & (btBroadphaseProxy::DebrisFilter | kPilingDebris)) &&
+           Impl::LetsDebrisThrough(static_cast<const btCollisionObject*>(other->m_clientObject));
+  }
+
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
     if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
         !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
       return false;
+    if (DebrisThrough(p0, p1) || DebrisThrough(p1, p0)) return false;
     const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
     return !OwnChildren(a, b) && !OwnChildren(b, a);
@@ -246,6 +252,7 @@ void Impl::Release() {
   bodies.clear();
   groups.clear();
   groupByKey.clear();
+  debrisThrough.clear();
   dirtyChunks.clear();
   staleContacts.clear();
   colliders.clear();
@@ -526,6 +533,8 @@ Impl::Group* Impl::GroupFor(SceneObject* parent) {
   g->parent = parent->Anchor();
   g->version = parent->WorldVersion();
   g->scale = parent->LossyScale();
+  for (const auto& a : debrisThrough)
+    if (a.get() == key) g->letsDebrisThrough = true;
   Group* raw = g.get();
   groups.push_back(std::move(g));
   groupByKey.emplace(key, raw);
@@ -585,6 +594,38 @@ void Impl::SetChunkPose(Chunk& c, const SceneObject& parent) {
   c.movedStep = stepCount;
   chunksMoved = true;
   QueueChunk(&c);
+}
+
+bool Impl::LetsDebrisThrough(const btCollisionObject* o) {
+  return o->getUserIndex2() == kChunkTag && static_cast<const Chunk*>(o->getUserPointer())->group->letsDebrisThrough;
+}
+
+void Impl::LetDebrisThrough(SceneObject& parent) {
+  if (released) return;
+  debrisThrough.erase(std::remove_if(debrisThrough.begin(), debrisThrough.end(),
+                                     [](const auto& a) { return a->target == nullptr; }),
+                      debrisThrough.end());
+  const void* key = parent.Anchor().get();
+  if (std::none_of(debrisThrough.begin(), debrisThrough.end(), [key](const auto& a) { return a.get() == key; }))
+    debrisThrough.push_back(parent.Anchor());
+  const auto it = groupByKey.find(key);
+  if (it == groupByKey.end() || it->second->letsDebrisThrough) return;
+  it->second->letsDebrisThrough = true;
+  // The pairs debris already has with them go; what lay on them falls.
+  btOverlappingPairCache* cache = world->getPairCache();
+  std::vector<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> gone;
+  const int n = cache->getNumOverlappingPairs();
+  btBroadphasePair* pairs = cache->getOverlappingPairArrayPtr();
+  for (int i = 0; i < n; ++i) {
+    btBroadphaseProxy* p0 = pairs[i].m_pProxy0;
+    btBroadphaseProxy* p1 = pairs[i].m_pProxy1;
+    if (PairFilter::DebrisThrough(p0, p1) || PairFilter::DebrisThrough(p1, p0)) gone.emplace_back(p0, p1);
+  }
+  for (const auto& [p0, p1] : gone) {
+    for (btBroadphaseProxy* p : {p0, p1})
+      if (auto* o = static_cast<btCollisionObject*>(p->m_clientObject); o->getUserIndex2() == kBodyTag) o->activate(true);
+    cache->removeOverlappingPair(p0, p1, dispatcher.get());
+  }
 }
 
 void Impl::QueueChunk(Chunk* c) {
@@ -1020,6 +1061,7 @@ void Impl::GatherFlightWorld() {
     if (tag == kChunkTag) {
       // A block turns: take the sphere its children sweep about the block's centre.
       const auto* c = static_cast<const Chunk*>(o->getUserPointer());
+      if (c->group->letsDebrisThrough) continue;
       btVector3 la, lb;
       c->shape.getAabb(btTransform::getIdentity(), la, lb);
       const btVector3 centre = o->getWorldTransform().getOrigin();
@@ -1518,6 +1560,8 @@ void PhysicsWorld::SetGravity(const Vec3& g) {
 }
 
 void PhysicsWorld::SyncTransforms() { impl_->Sync(); }
+
+void PhysicsWorld::LetDebrisThrough(SceneObject& parent) { impl_->LetDebrisThrough(parent); }
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask mask) {
   return impl_->Raycast(ray, maxDistance, mask);

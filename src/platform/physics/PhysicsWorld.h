@@ -65,6 +65,13 @@ class PhysicsWorld {
   // Brings collider placements up to date with the scene; queries call it themselves.
   void SyncTransforms();
 
+  // From now on, while `parent` lives, debris passes through the colliders of its
+  // children (a block coming apart: what is thrown off first no longer lands on what is
+  // left of it, nor counts it as something it could meet in flight). Debris lying on them
+  // wakes and falls. Queries still see them. The cost is the block's compounds', not its
+  // colliders'.
+  void LetDebrisThrough(SceneObject& parent);
+
   // Nearest hit; never the collider the ray starts inside; triggers included.
   // maxDistance < 0: unlimited. The ray's direction need not be unit length.
   std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = -1.0f,

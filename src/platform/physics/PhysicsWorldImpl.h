@@ -73,6 +73,7 @@ struct PhysicsWorld::Impl {
     Vec3 scale{1.0f};           // parent's lossy scale the children were placed at
     float cellSize = 0.0f;      // in the parent's local units, set by the first collider
     std::unordered_map<std::uint64_t, std::vector<Chunk*>> cells;
+    bool letsDebrisThrough = false;  // see PhysicsWorld::LetDebrisThrough
     SceneObject* Parent() const { return static_cast<SceneObject*>(parent->target); }
   };
 
@@ -134,6 +135,10 @@ struct PhysicsWorld::Impl {
   bool IsAsleep(const Rigidbody* b) const;
   void Wake(const Rigidbody* b);
 
+  void LetDebrisThrough(SceneObject& parent);
+  // Whether debris passes through this collision object (a chunk of such a parent's).
+  static bool LetsDebrisThrough(const btCollisionObject* o);
+
   // Sync and step.
   void Sync();
   void Step(float dt);
@@ -187,6 +192,8 @@ struct PhysicsWorld::Impl {
   std::vector<btCollisionObject*> staleContacts;
   std::vector<std::unique_ptr<Group>> groups;
   std::unordered_map<const void*, Group*> groupByKey;
+  // Parents whose children debris passes through (held so a key stays unique while listed).
+  std::vector<std::shared_ptr<detail::LifeAnchor>> debrisThrough;
   std::uint64_t nextSerial = 1;
   std::uint64_t queryStamp = 0;
   std::uint64_t stepCount = 1;

@@ -141,5 +141,33 @@ TEST_F(FlightTest, DebrisThatStartsInFlightEntersTheSimulationOnlyNearSomethingI
   }
 }
 
+// A block coming apart: debris falls through what is left of it, whether it lay there
+// asleep or comes later; ordinary bodies still rest on it and rays still hit it.
+TEST_F(FlightTest, DebrisPassesThroughABlockThatLetsItThrough) {
+  Ground();
+  SceneObject* block = Block();
+  auto dropped = [&](const std::string& name, const Vec3& at, bool debris) {
+    SceneObject* o = Box(name, at, Vec3(kEdge), nullptr, 2);
+    o->AddComponent<Rigidbody>()->debris = debris;
+    return o;
+  };
+  SceneObject* lying = dropped("debris lying on it", Vec3(0.3f, 3.6f, 0), true);
+  SceneObject* crate = dropped("crate lying on it", Vec3(-0.3f, 3.6f, 0), false);
+  Frames(60 * 3);
+  ASSERT_NEAR(lying->Position().y, 3 + kEdge, 0.03f);
+  ASSERT_TRUE(lying->GetComponent<Rigidbody>()->IsSleeping());
+  ASSERT_NEAR(crate->Position().y, 3 + kEdge, 0.03f);
+
+  Physics().LetDebrisThrough(*block);
+  SceneObject* later = dropped("debris dropped later", Vec3(0, 4, 0.3f), true);
+  Frames(60 * 3);
+  EXPECT_NEAR(lying->Position().y, kEdge / 2, 0.03f) << "woke and fell to the ground";
+  EXPECT_NEAR(later->Position().y, kEdge / 2, 0.03f);
+  EXPECT_NEAR(crate->Position().y, 3 + kEdge, 0.03f) << "an ordinary body still rests on it";
+  SceneObject* hit = HitObject(Vec3(0.3f, 10, -0.3f), Vec3(0, -1, 0));
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->Parent(), block) << "rays still meet the block";
+}
+
 }  // namespace
 }  // namespace physics_test
