@@ -3,7 +3,13 @@
 without drawing, run in turn (desktop, Node, desktop, Node ...) so a drift in the machine's
 speed hits both alike; each figure is the median over the pairs of that pair's ratio.
 
-  bench/web/logic-speed.py [--runs N] [--node-flag F ...] NATIVE_BINARY WEB_JS
+  bench/web/logic-speed.py [--runs N] [--compiled] [--node-flag F ...] NATIVE_BINARY WEB_JS
+
+By default Node runs the WebAssembly as a browser does: a quick first compile, then the
+functions that turn out hot compiled again optimized on other threads while the game runs
+(that CPU counts in the game's figure). --compiled has Node compile every function
+optimized before main() instead (in the start's figure), so the game's figure is the
+compiled game's own speed.
 
 Prints, for CPU (user + system, every thread) and wall time:
   game only     Node's run from main() to the exit (bench/web/timed-run.cjs), start left out
@@ -41,6 +47,7 @@ def run(cmd, env=None):
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--runs", type=int, default=7, help="pairs to time (after one pair not counted)")
+    ap.add_argument("--compiled", action="store_true", help="compile all the WebAssembly optimized before main()")
     ap.add_argument("--node-flag", action="append", default=[], help="a flag for node (repeatable)")
     ap.add_argument("native")
     ap.add_argument("web_js")
@@ -51,6 +58,8 @@ def main():
     fd, timing = tempfile.mkstemp(suffix=".json")
     os.close(fd)
     env["UNEARTH_TIMING_FILE"] = timing
+    if args.compiled:
+        args.node_flag += ["--no-liftoff", "--no-wasm-lazy-compilation"]
     node_cmd = ["node", *args.node_flag, os.path.join(HERE, "timed-run.cjs"), args.web_js, *FLAGS]
     native_cmd = [args.native, *FLAGS]
 
@@ -86,9 +95,10 @@ def main():
     def ratio(a, b):
         return statistics.median(x / y for x, y in zip(rows[a], rows[b]))
 
+    print(f"node flags: {' '.join(args.node_flag) or '(none)'}")
     print(f"median of {args.runs} pairs (load average {os.getloadavg()[0]:.1f}, {os.cpu_count()} cores):")
     print(f"  desktop build, whole process    {med('native_cpu'):6.2f} s cpu  {med('native_wall'):6.2f} s wall")
-    print(f"  Node, start (compile, content)  {med('start_cpu'):6.2f} s cpu  {med('start_wall'):6.2f} s wall")
+    print(f"  Node, start (compile, unpack)   {med('start_cpu'):6.2f} s cpu  {med('start_wall'):6.2f} s wall")
     print(f"  Node, game only                 {med('game_cpu'):6.2f} s cpu  {med('game_wall'):6.2f} s wall"
           f"   {ratio('game_cpu', 'native_cpu'):.2f}x cpu  {ratio('game_wall', 'native_wall'):.2f}x wall")
     print(f"  Node, whole process             {med('whole_cpu'):6.2f} s cpu  {med('whole_wall'):6.2f} s wall"
