@@ -254,9 +254,18 @@ bool IngameControllManager::IsClear() {
   if (!stages) return false;
   const float needed = ingameOption.clearCountZabi * static_cast<float>(stages->mustDigSoil.size());
   int broken = 0;
-  for (const Ref<SceneObject>& soil : stages->mustDigSoil)
-    if (SceneObject* o = soil.get())
-      if (MyPhysics* physics = o->GetComponent<MyPhysics>(); physics && physics->isBroken) ++broken;
+  mustDigRecords_.resize(stages->mustDigSoil.size());
+  for (std::size_t i = 0; i < mustDigRecords_.size(); ++i) {
+    SceneObject* o = stages->mustDigSoil[i].get();
+    MustDigRecord& cached = mustDigRecords_[i];
+    MyPhysics* physics = cached.object == o ? cached.record.get() : nullptr;
+    if (!physics && o) {
+      physics = o->GetComponent<MyPhysics>();
+      cached.object = o;
+      cached.record = Ref<MyPhysics>(physics);
+    }
+    if (physics && physics->isBroken) ++broken;
+  }
   const float brokenF = static_cast<float>(broken);
   const bool clear = needed <= brokenF;
   // The slider keeps its eased value across stages, so it must never see 0 / 0 or x / 0:

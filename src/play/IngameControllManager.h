@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/AllSingleTone.h"
 #include "core/GameTypes.h"
@@ -15,6 +16,7 @@ class ParticlePlayer;
 
 namespace unearth {
 
+class MyPhysics;
 class MySlider;
 class StageManager;
 
@@ -138,6 +140,13 @@ class IngameControllManager : public Singleton<IngameControllManager> {
   static SceneObject* SlotOf(const StageManager& stages, std::int32_t index);
 
   void ShowAimFeedback(bool overSoil);
+  // IsClear runs every frame over every cube that must be dug: each entry's record is
+  // looked up once and kept while the entry names the same object and the record lives.
+  struct MustDigRecord {
+    const SceneObject* object = nullptr;
+    Ref<MyPhysics> record;
+  };
+  std::vector<MustDigRecord> mustDigRecords_;
 
   bool aimOverSoil_ = true;
   int lastDigCount_ = 0;
