@@ -10,7 +10,7 @@
 // soil there (the game's trace on the console, the dig the player watches). Frame times
 // are the browser's own, so the path is chosen as the digging goes, not replayed.
 //
-//   node tests/web/clear-by-touch.mjs SITE_DIR [OUT_DIR]
+//   [UNEARTH_WEB_SEED=S] node tests/web/clear-by-touch.mjs SITE_DIR [OUT_DIR]
 // Needs playwright-core (NODE_PATH) and a Chromium on PATH or in $CHROMIUM.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
@@ -172,7 +172,8 @@ try {
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   const trace = new Trace(page);
-  const gameUrl = url + '?flags=' + encodeURIComponent('--trace - --seed 1');
+  // Seed 1, as the page test; UNEARTH_WEB_SEED tries the steering on other buried spots.
+  const gameUrl = url + '?flags=' + encodeURIComponent(`--trace - --seed ${process.env.UNEARTH_WEB_SEED || 1}`);
   const shot = (name) => page.screenshot({ path: path.join(outDir, name) });
 
   await page.goto(gameUrl);
