@@ -93,7 +93,7 @@ function spots() {
 
 // Holds the aim on each spot while the hold still digs soil there, then slides on; the
 // block turns and the digging opens it, so every round goes over the spots again.
-async function digUntilCleared(thumb, trace, ms, onTick) {
+async function digUntilCleared(thumb, trace, ms, onEvent) {
   const end = Date.now() + ms;
   const cleared = () => trace.has((e) => e.event === 'clear');
   const stats = { ticks: 0, cubes: 0, visits: 0 };
@@ -102,10 +102,10 @@ async function digUntilCleared(thumb, trace, ms, onTick) {
     const found = [];
     for (; seen < trace.events.length; seen++) {
       const e = trace.events[seen];
+      onEvent(e);
       if (e.event !== 'dig') continue;
       stats.ticks++;
       stats.cubes += e.cubes;
-      onTick(stats);
       if (e.frame >= from) found.push(e);
     }
     return found;
@@ -181,11 +181,17 @@ try {
   await tap(page, cdp, TAP_TO_DIG.x, TAP_TO_DIG.y);
   check(await trace.until(isState('ingame'), 60000), 'a touch on TAP TO DIG starts the stage', trace.why);
 
+  // A new save holds no stage: the game's start takes none back (the check after the reload
+  // relies on that).
+  check(!trace.has((e) => e.event === 'prefs' && e.key === 'RecentSmallStage'),
+    'a first visit starts from a new save');
+
   const digStart = Date.now();
-  let shotTaken = false;
-  const stats = await digUntilCleared(new Thumb(page, cdp, trace), trace, 240000, (s) => {
-    // One picture mid-dig, for the eye (taken between touches, never awaited by them).
-    if (!shotTaken && s.ticks >= 40) { shotTaken = true; shot('digging.png').catch(() => {}); }
+  let stars = 0;
+  const stats = await digUntilCleared(new Thumb(page, cdp, trace), trace, 240000, (e) => {
+    // A picture for the eye when the bar's middle star lights (taken between touches, never
+    // awaited by them).
+    if (e.event === 'sound' && e.name === 'star' && ++stars === 2) shot('digging.png').catch(() => {});
   });
   const digSeconds = seconds(digStart);
   console.log(`dug ${stats.cubes} cubes in ${stats.ticks} dig ticks, ${stats.visits} spots, ${digSeconds} s`);
