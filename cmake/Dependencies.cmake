@@ -16,7 +16,10 @@ if(EMSCRIPTEN)
     set_target_properties(${name} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${arg_INCLUDES}"
       INTERFACE_LINK_LIBRARIES "${arg_LIBS}" INTERFACE_LINK_OPTIONS "${arg_OPTIONS}")
   endfunction()
-  unearth_web_target(SDL2::SDL2 INCLUDES ${web_include}/SDL2 LIBS ${web_lib}/libSDL2.a)
+  # SDL's Web Audio code calls two of Emscripten's runtime helpers, which the link leaves
+  # out unless asked (named in a file: a '$' does not survive CMake's escaping).
+  unearth_web_target(SDL2::SDL2 INCLUDES ${web_include}/SDL2 LIBS ${web_lib}/libSDL2.a
+    OPTIONS "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/web/sdl-audio.symbols")
   unearth_web_target(SQLite::SQLite3 INCLUDES ${web_include} LIBS ${web_lib}/libsqlite3.a)
   unearth_web_target(PkgConfig::BULLET INCLUDES ${web_include}/bullet
     LIBS "${web_lib}/libBulletDynamics.a;${web_lib}/libBulletCollision.a;${web_lib}/libLinearMath.a")

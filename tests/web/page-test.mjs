@@ -2,7 +2,9 @@
 // ratio 3, touch): the first frame is drawn, a touch on TAP TO DIG starts the stage, drags
 // dig it (the game's trace, on the console, shows ingame, dig and crystal events), and
 // after a reload the crystal count goes on from the saved one; the canvas follows a turn to
-// landscape; a start-up failure is shown on the page.
+// landscape; a start-up failure is shown on the page. Sound: the audio context runs after
+// the first touch (Chromium holds it until a gesture, as a phone's browser does), the
+// game's samples reach Web Audio, and a hidden page is silent until it is shown again.
 //
 //   node tests/web/page-test.mjs SITE_DIR [OUT_DIR]
 // Needs playwright-core (NODE_PATH) and a Chromium on PATH or in $CHROMIUM.
@@ -61,8 +63,6 @@ class Trace {
       if (text.startsWith('{')) {
         try { this.events.push(JSON.parse(text)); return; } catch { /* not a trace line */ }
       }
-      // A page without sound still plays (the browser build's SDL has no audio yet): a notice, not a failure.
-      if (/^unearth: no sound/.test(text)) return;
       if (m.type() === 'error' || /unearth:/.test(text)) this.errors.push(text);
     });
     page.on('pageerror', (e) => this.errors.push(String(e)));
@@ -124,11 +124,50 @@ async function openGame(context, url, trace) {
   return { firstFrameMs: await page.evaluate(() => window.unearthFirstFrameMs), wallMs: Date.now() - opened };
 }
 
+// The page's audio: SDL's Web Audio context and the loudest sample the game's audio node
+// sent out during `ms` (an analyser taps that node's output), or null without one.
+async function sound(page, ms) {
+  return page.evaluate(async (ms) => {
+    const sdl = window.Module && window.Module.SDL2;
+    const context = sdl && sdl.audioContext;
+    const node = sdl && sdl.audio && sdl.audio.scriptProcessorNode;
+    if (!context || !node) return { state: context ? context.state : 'none', peak: null };
+    if (!window.testAnalyser) {
+      window.testAnalyser = context.createAnalyser();
+      window.testAnalyser.fftSize = 2048;
+      node.connect(window.testAnalyser);
+    }
+    const samples = new Float32Array(window.testAnalyser.fftSize);
+    let peak = 0;
+    for (const end = performance.now() + ms; performance.now() < end;) {
+      window.testAnalyser.getFloatTimeDomainData(samples);
+      for (const v of samples) peak = Math.max(peak, Math.abs(v));
+      await new Promise((r) => setTimeout(r, 15));
+    }
+    return { state: context.state, peak };
+  }, ms);
+}
+// Tells the page it is hidden (or shown again) the way the browser does when the player
+// switches away: the document's visibility and its visibilitychange event.
+async function setHidden(page, hidden) {
+  await page.evaluate((hidden) => {
+    if (hidden) {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+    } else {
+      delete document.visibilityState;
+      delete document.hidden;
+    }
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
 const { server, url } = await serve();
 const browser = await chromium.launch({
   executablePath: chromiumPath(),
   headless: true,
   args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--disable-quic',
+    '--autoplay-policy=user-gesture-required',
     '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
 });
 try {
@@ -156,14 +195,37 @@ try {
     60000), 'the start screen is shown');
   await page.screenshot({ path: path.join(outDir, 'start.png') });
 
+  const silent = await sound(page, 0);
   await tapToDig(page, cdp);
   check(await trace.until(page, (e) => e.event === 'state' && e.to === 'ingame', 'ingame', 60000),
     'a touch on TAP TO DIG starts the stage');
+  // The stage's music is playing by now (it fades in over a second and a half).
+  const playing = await sound(page, 2500);
+  check(silent.state === 'none' && playing.state === 'running', 'the audio starts with the first touch',
+    `before it ${silent.state}, after it ${playing.state}`);
+  check(playing.peak > 0.01, 'the game sends sound to the page', JSON.stringify(playing));
+  await setHidden(page, true);
+  await page.waitForTimeout(300);
+  const hidden = await sound(page, 1000);
+  check(hidden.peak !== null && hidden.peak < 1e-4, 'a hidden page is silent', JSON.stringify(hidden));
+  await setHidden(page, false);
+  await page.waitForTimeout(300);
+  const back = await sound(page, 1000);
+  check(back.peak > 0.01, 'the sound comes back when the page is shown', JSON.stringify(back));
   await dig(page, cdp, trace, (e) => e.event === 'crystal', 90000);
   check(trace.has((e) => e.event === 'dig'), 'a drag digs (dig events in the trace)');
   const crystal = trace.last((e) => e.event === 'crystal');
   check(crystal !== null, 'digging finds a crystal');
   await page.screenshot({ path: path.join(outDir, 'dug.png') });
+  // A phone's browser suspends a page's audio now and then (a call, another app's sound);
+  // the player's next touch brings it back.
+  await page.evaluate(() => window.Module.SDL2.audioContext.suspend());
+  await touch(cdp, 'touchStart', W * 0.45, H * 0.68);
+  await nextFrame(page);
+  await touch(cdp, 'touchEnd', W * 0.45, H * 0.68);
+  await page.waitForTimeout(300);
+  const resumed = await sound(page, 500);
+  check(resumed.state === 'running' && resumed.peak > 0.01, 'a touch resumes suspended audio', JSON.stringify(resumed));
   const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY, visualViewport.scale]);
   check(scrolled[0] === 0 && scrolled[1] === 0 && scrolled[2] === 1, 'drags neither scroll nor zoom the page',
     JSON.stringify(scrolled));

@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <stdexcept>
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/Browser.h"
+#endif
+
 namespace platform::audio {
 
 AudioSystem::AudioSystem(const Options& options) : options_(options), mixer_(options.maxVoices) {
@@ -13,10 +17,19 @@ AudioSystem::AudioSystem(const Options& options) : options_(options), mixer_(opt
     wav_ = std::make_unique<WavWriter>(options_.wavPath, 2, kSampleRate);
     return;
   }
+#ifdef __EMSCRIPTEN__
+  // A hidden page gets no animation frames, so the game loop cannot hear about it in
+  // time; the page's sound goes on, though. SDL tells a watcher at once.
+  if (options_.openDevice) {
+    SDL_AddEventWatch(&AudioSystem::WatchEvents, this);
+    watching_ = true;
+  }
+#endif
   if (options_.openDevice && !options_.waitForGesture) OpenDevice();
 }
 
 AudioSystem::~AudioSystem() {
+  if (watching_) SDL_DelEventWatch(&AudioSystem::WatchEvents, this);
   if (device_) SDL_CloseAudioDevice(device_);
   if (audioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   Finish();
@@ -64,6 +77,21 @@ void AudioSystem::OpenDevice() {
   const char* d = SDL_GetCurrentAudioDriver();
   driver_ = d ? d : "?";
   SDL_PauseAudioDevice(device_, 0);
+#ifdef __EMSCRIPTEN__
+  // Opened before the browser counts a touch as a gesture (it counts the lift, not the
+  // press), the page's audio starts suspended: the page resumes it on the next one.
+  web::ResumeAudioOnGesture();
+#endif
+}
+
+int AudioSystem::WatchEvents(void* self, SDL_Event* event) {
+  auto* system = static_cast<AudioSystem*>(self);
+  if (event->type == SDL_WINDOWEVENT && (event->window.event == SDL_WINDOWEVENT_HIDDEN ||
+                                         event->window.event == SDL_WINDOWEVENT_SHOWN)) {
+    system->hidden_ = event->window.event == SDL_WINDOWEVENT_HIDDEN;
+    system->ApplyMute();
+  }
+  return 1;
 }
 
 void AudioSystem::Advance(double seconds) {
@@ -88,7 +116,12 @@ void AudioSystem::OnUserGesture() {
   if (options_.openDevice && options_.waitForGesture && options_.wavPath.empty() && !device_) OpenDevice();
 }
 
-void AudioSystem::SetBackgrounded(bool background) { mixer_.SetMuted(background); }
+void AudioSystem::SetBackgrounded(bool background) {
+  backgrounded_ = background;
+  ApplyMute();
+}
+
+void AudioSystem::ApplyMute() { mixer_.SetMuted(backgrounded_ || hidden_); }
 
 std::string AudioSystem::Describe() const {
   if (wav_) return "file " + options_.wavPath;

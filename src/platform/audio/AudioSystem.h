@@ -14,6 +14,8 @@
 #include "platform/audio/SoundBuffer.h"
 #include "platform/audio/WavFile.h"
 
+union SDL_Event;
+
 namespace platform::audio {
 
 class AudioSystem {
@@ -43,6 +45,7 @@ class AudioSystem {
   // A touch or click happened (opens the device when it waited for one).
   void OnUserGesture();
   // The window lost focus or the app went to the background: silence until it is back.
+  // (A browser page also goes silent by itself while it is hidden.)
   void SetBackgrounded(bool background);
 
   bool HasDevice() const { return device_ != 0; }
@@ -58,7 +61,9 @@ class AudioSystem {
 
  private:
   void OpenDevice();
+  void ApplyMute();
   static void Callback(void* self, unsigned char* stream, int bytes);
+  static int WatchEvents(void* self, SDL_Event* event);
 
   Options options_;
   Mixer mixer_;
@@ -69,6 +74,9 @@ class AudioSystem {
   unsigned device_ = 0;
   bool audioInit_ = false;
   bool gestureSeen_ = false;
+  bool backgrounded_ = false;  // SetBackgrounded
+  bool hidden_ = false;        // the browser page is hidden
+  bool watching_ = false;
   std::string driver_;
 };
 

@@ -17,6 +17,26 @@ EM_JS(void, unearth_save_written, (), {
 EM_JS(void, unearth_show_error, (const char* text), {
   if (Module['unearthShowError']) Module['unearthShowError'](UTF8ToString(text));
 });
+// Browsers let a page make sound only from a user gesture, and count the end of a touch
+// (touchend, pointerup), a mouse press or a key as one: a resume from those events lets
+// SDL's audio context run. The listeners stay, for a browser that suspends it again (a
+// phone call on iOS, say); a hidden page stays quiet.
+EM_JS(void, unearth_resume_audio_on_gesture, (), {
+  if (Module['unearthResumeAudio']) return;
+  var resume = function() {
+    var sdl = Module['SDL2'];
+    var context = sdl && sdl.audioContext;
+    if (!context || context.state === 'running' || context.state === 'closed') return;
+    if (document.visibilityState === 'hidden') return;
+    context.resume().catch(function() {});
+  };
+  Module['unearthResumeAudio'] = resume;
+  ['touchend', 'pointerup', 'mousedown', 'keydown', 'click'].forEach(function(type) {
+    window.addEventListener(type, resume, true);
+  });
+  document.addEventListener('visibilitychange', resume);
+  resume();
+});
 EM_JS(void, unearth_frame_shown, (), {
   if (Module['unearthFrameShown']) Module['unearthFrameShown']();
 });
@@ -69,6 +89,10 @@ void RunFrames(std::function<bool()> frame, std::function<void()> done) {
 
 void SaveWritten() {
   unearth_save_written();
+}
+
+void ResumeAudioOnGesture() {
+  unearth_resume_audio_on_gesture();
 }
 
 void ShowError(const std::string& message) {

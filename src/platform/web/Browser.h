@@ -19,6 +19,10 @@ void RunFrames(std::function<bool()> frame, std::function<void()> done);
 // The save file changed: the page copies the save folder to IndexedDB soon after.
 void SaveWritten();
 
+// The page's audio (SDL's Web Audio context) resumes on the player's next touch, click or
+// key press when the browser holds it suspended, now and whenever it is suspended again.
+void ResumeAudioOnGesture();
+
 // Shows a fatal error over the canvas (and on the console).
 void ShowError(const std::string& message);
 
