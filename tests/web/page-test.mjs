@@ -217,15 +217,6 @@ try {
   const crystal = trace.last((e) => e.event === 'crystal');
   check(crystal !== null, 'digging finds a crystal');
   await page.screenshot({ path: path.join(outDir, 'dug.png') });
-  // A phone's browser suspends a page's audio now and then (a call, another app's sound);
-  // the player's next touch brings it back.
-  await page.evaluate(() => window.Module.SDL2.audioContext.suspend());
-  await touch(cdp, 'touchStart', W * 0.45, H * 0.68);
-  await nextFrame(page);
-  await touch(cdp, 'touchEnd', W * 0.45, H * 0.68);
-  await page.waitForTimeout(300);
-  const resumed = await sound(page, 500);
-  check(resumed.state === 'running' && resumed.peak > 0.01, 'a touch resumes suspended audio', JSON.stringify(resumed));
   const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY, visualViewport.scale]);
   check(scrolled[0] === 0 && scrolled[1] === 0 && scrolled[2] === 1, 'drags neither scroll nor zoom the page',
     JSON.stringify(scrolled));
@@ -246,6 +237,16 @@ try {
     check(next !== null && next.count === before + 1, 'a reload keeps the crystal count',
       `before the reload ${before}, the next crystal after it counted ${next ? next.count : 'none'}`);
   }
+  // A phone's browser suspends a page's audio now and then (a call, another app's sound);
+  // the player's next touch brings it back. (Late in the run, away from the save check: a
+  // touch here may dig up a crystal.)
+  await page.evaluate(() => window.Module.SDL2.audioContext.suspend());
+  await touch(cdp, 'touchStart', W * 0.45, H * 0.68);
+  await nextFrame(page);
+  await touch(cdp, 'touchEnd', W * 0.45, H * 0.68);
+  await page.waitForTimeout(300);
+  const resumed = await sound(page, 500);
+  check(resumed.state === 'running' && resumed.peak > 0.01, 'a touch resumes suspended audio', JSON.stringify(resumed));
   // A phone turned on its side: the canvas follows the new shape at the next frame.
   await page.setViewportSize({ width: H, height: W });
   await nextFrame(page);
