@@ -75,8 +75,6 @@ export class Trace {
           return;
         } catch { /* not a trace line */ }
       }
-      // A page without sound still plays: a notice, not a failure.
-      if (/^unearth: no sound/.test(text)) return;
       if (m.type() === 'error' || /unearth:/.test(text)) this.errors.push(text);
     });
     page.on('pageerror', (e) => this.errors.push(String(e)));
