@@ -68,6 +68,17 @@ RecordPool& Pool() {
 }
 #endif
 
+// The face of a cube (the renderer's bit: 0 -x, 1 +x, 2 -y, 3 +y, 4 -z, 5 +z) whose
+// normal is nearest a direction in the cube's own axes.
+std::uint32_t FaceOf(const Vec3& d) {
+  const Vec3 a = glm::abs(d);
+  if (a.x >= a.y && a.x >= a.z) return d.x > 0.0f ? 1u : 0u;
+  if (a.y >= a.z) return d.y > 0.0f ? 3u : 2u;
+  return d.z > 0.0f ? 5u : 4u;
+}
+
+constexpr std::uint8_t kAllFaces = 63;
+
 }  // namespace
 
 void* MyPhysics::operator new(std::size_t size) {
@@ -108,16 +119,30 @@ std::uint64_t MyPhysics::RecastCount(const Scene& scene) {
   return c ? c->recast : 0;
 }
 
-void MyPhysics::SetEnclosed(bool enclosed) {
-  enclosed_ = enclosed;
-  if (MeshRenderer* r = Object().GetComponent<MeshRenderer>()) r->enclosed = enclosed;
+void MyPhysics::SetCovered(std::uint8_t faces) {
+  covered_ = faces;
+  if (MeshRenderer* r = Object().GetComponent<MeshRenderer>()) {
+    r->coveredFaces = faces;
+    r->enclosed = faces == kAllFaces;
+  }
+}
+
+void MyPhysics::UncoverToward(const MyPhysics* gone, std::size_t slot) {
+  // A slot names the cube that left, or nothing once it is destroyed; one naming another
+  // cube still there keeps that face covered.
+  const MyPhysics* named = sixFacePhysics[slot].get();
+  if (named && named != gone) return;
+  SetCovered(static_cast<std::uint8_t>(covered_ & ~(1u << ((slotFaces_ >> (3 * slot)) & 7u))));
 }
 
 void MyPhysics::LeaveBlock() {
-  // A clear throws off every cube: most neighbours are shown already and cost no lookup.
-  if (enclosed_) SetEnclosed(false);
-  for (const Ref<MyPhysics>& n : sixFacePhysics)
-    if (MyPhysics* p = n.get(); p && p->enclosed_) p->SetEnclosed(false);
+  // A clear throws off every cube: most neighbours are shown whole already and cost no lookup.
+  if (covered_) SetCovered(0);
+  // Slots come in opposite pairs (down, up; back, forward; left, right): a neighbour's slot
+  // toward this cube is the opposite of this cube's slot toward it.
+  static constexpr std::size_t kOpposite[6] = {1, 0, 4, 5, 2, 3};
+  for (std::size_t i = 0; i < sixFacePhysics.size(); ++i)
+    if (MyPhysics* p = sixFacePhysics[i].get(); p && p->covered_) p->UncoverToward(this, kOpposite[i]);
 }
 
 SceneObject* MyPhysics::GetDirectionRayObject(SceneObject* target, Vec3 direction, float checkDistance) {
@@ -151,9 +176,18 @@ void MyPhysics::GetInfoThisCubeSoil() {
     if (!other) slots[i]->reset();
     sixFacePhysics[static_cast<std::size_t>(i)] = other;
   }
-  bool covered = true;
-  for (const Ref<MyPhysics>& n : sixFacePhysics) covered = covered && n && !n->isBroken;
-  SetEnclosed(covered);
+  // Each slot's world axis in the cube's own axes names the face it covers.
+  static const Vec3 kSlotAxes[6] = {Vec3(0, -1, 0), Vec3(0, 1, 0),  Vec3(0, 0, -1),
+                                    Vec3(-1, 0, 0), Vec3(0, 0, 1), Vec3(1, 0, 0)};
+  const Quat toLocal = glm::inverse(Object().Rotation());
+  slotFaces_ = 0;
+  std::uint8_t covered = 0;
+  for (std::size_t i = 0; i < 6; ++i) {
+    const std::uint32_t face = FaceOf(toLocal * kSlotAxes[i]);
+    slotFaces_ |= face << (3 * i);
+    if (const MyPhysics* n = sixFacePhysics[i].get(); n && !n->isBroken) covered |= static_cast<std::uint8_t>(1u << face);
+  }
+  SetCovered(covered);
 }
 
 }  // namespace unearth

@@ -33,8 +33,8 @@ class MyPhysics : public Component {
   // down neighbour, and neither is anything that is not a soil cube.
   void GetInfoThisCubeSoil();
 
-  // The cube has left the block (dug, fallen, thrown off, parked): it is drawn again, and
-  // so are its neighbours, which now have a free face. Re-parenting, deactivating and
+  // The cube has left the block (dug, fallen, thrown off, parked): it is drawn whole again,
+  // and so are its neighbours' faces toward it. Re-parenting, deactivating and
   // destroying the cube call it; a cube that falls where it is calls it itself.
   void LeaveBlock();
 
@@ -57,7 +57,12 @@ class MyPhysics : public Component {
 
  private:
   friend class SoilsManager;
-  bool enclosed_ = false;  // as last told to the renderer: leaving skips neighbours already shown
+  // The faces covered, as last told to the renderer (MeshRenderer::coveredFaces): leaving
+  // skips neighbours already shown whole.
+  std::uint8_t covered_ = 0;
+  // The cube's face (0..5, the renderer's bit) toward each neighbour slot, 3 bits a slot:
+  // the slots are world axes when the rays were cast, the faces the cube's own axes.
+  std::uint32_t slotFaces_ = 0;
   // Its node in the support check's flat arrays, and the stamp of that graph: a record
   // that goes names its node, so the check need not look through every reference to
   // learn which ones went.
@@ -69,9 +74,11 @@ class MyPhysics : public Component {
     std::vector<std::int32_t> goneNodes;   // its nodes gone since it last looked
   };
 
-  // Marks the cube's renderer as covered or not (a cube whose six faces all touch soil
-  // cubes cannot be seen, so it is not drawn).
-  void SetEnclosed(bool enclosed);
+  // Tells the cube's renderer which faces touch soil cubes: those are not drawn, and a
+  // cube whose six faces all do is not drawn at all.
+  void SetCovered(std::uint8_t faces);
+  // The neighbour in one of the slots has left: the face toward it shows.
+  void UncoverToward(const MyPhysics* gone, std::size_t slot);
 
   SixFaceObj GetSixFaceObj(SceneObject* targetObj, float distance);
   SceneObject* GetDirectionRayObject(SceneObject* target, Vec3 direction, float checkDistance);

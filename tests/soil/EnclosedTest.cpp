@@ -1,7 +1,9 @@
 // Inner cubes, covered by soil cubes on all six faces, are not drawn; a cube that leaves the
-// block, however it leaves, is drawn again and so are its neighbours.
+// block, however it leaves, is drawn again and so are its neighbours. The faces of the
+// others that touch a soil cube are not drawn either, in the cube's own axes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -66,6 +68,54 @@ TEST(Enclosed, ACubeLeavingTheBlockUncoversItsNeighbours) {
     EXPECT_FALSE(k.Enclosed(2, 2, 2)) << c.how;
     EXPECT_FALSE(k.Enclosed(2, 1, 1)) << c.how;
     EXPECT_EQ(k.EnclosedCount(), 3) << c.how;  // (1,1,1), (2,2,1) and (1,2,2) stay covered
+  }
+}
+
+// The renderer's face bits (0 -x, 1 +x, 2 -y, 3 +y, 4 -z, 5 +z) in the cube's own axes.
+const platform::Vec3 kFaceAxes[6] = {platform::Vec3(-1, 0, 0), platform::Vec3(1, 0, 0), platform::Vec3(0, -1, 0),
+                                     platform::Vec3(0, 1, 0),  platform::Vec3(0, 0, -1), platform::Vec3(0, 0, 1)};
+
+// Every face of every cube still in the block is covered exactly when the cube beside it,
+// in the direction the face looks in the world, is a soil cube of the block.
+void ExpectFacesMatchNeighbours(SoilBlock& b, const std::string& what) {
+  for (auto& [cell, p] : b.at) {
+    SceneObject& o = p->Object();
+    if (o.IsDestroyed() || o.Parent() != b.parent || !o.ActiveSelf()) continue;
+    const std::uint8_t covered = o.GetComponent<platform::MeshRenderer>()->coveredFaces;
+    for (int face = 0; face < 6; ++face) {
+      const platform::Vec3 d = glm::round(o.Rotation() * kFaceAxes[face]);
+      const unearth::MyPhysics* n = b(cell.x + static_cast<int>(d.x), cell.y + static_cast<int>(d.y), cell.z + static_cast<int>(d.z));
+      const bool there =
+          n && !n->Object().IsDestroyed() && n->Object().Parent() == b.parent && n->Object().ActiveSelf();
+      EXPECT_EQ(((covered >> face) & 1) != 0, there)
+          << what << ": cube (" << cell.x << ", " << cell.y << ", " << cell.z << ") face " << face;
+    }
+  }
+}
+
+TEST(Enclosed, EachCubeLeavesUndrawnTheFacesSoilTouchesInItsOwnAxes) {
+  const struct {
+    const char* name;
+    platform::Quat rotation;
+  } turns[] = {
+      {"unturned", platform::Quat(1, 0, 0, 0)},
+      {"a quarter turn about y", glm::angleAxis(glm::radians(90.0f), platform::Vec3(0, 1, 0))},
+      {"a quarter turn about x", glm::angleAxis(glm::radians(90.0f), platform::Vec3(1, 0, 0))},
+      {"a half turn about z", glm::angleAxis(glm::radians(180.0f), platform::Vec3(0, 0, 1))},
+  };
+  for (const auto& t : turns) {
+    SoilBlock b;
+    b.parent->SetRotation(t.rotation);
+    b.Box(0, 0, 0, 3, 3, 3);
+    for (auto& [cell, p] : b.at) p->Object().AddComponent<platform::MeshRenderer>();
+    b.CastRays();
+    ExpectFacesMatchNeighbours(b, t.name);
+    // The top's middle cube leaves: the one under it and its neighbours show their faces toward it.
+    b.Obj(1, 3, 1)->SetParent(nullptr, true);
+    ExpectFacesMatchNeighbours(b, std::string(t.name) + ", one dug");
+    b.Obj(1, 2, 1)->SetActive(false);
+    ExpectFacesMatchNeighbours(b, std::string(t.name) + ", two gone");
+    EXPECT_EQ(b.Obj(1, 3, 1)->GetComponent<platform::MeshRenderer>()->coveredFaces, 0) << t.name;
   }
 }
 

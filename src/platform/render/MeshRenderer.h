@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,11 @@ class MeshRenderer : public Component, public LocalBoundsSource {
   // Covered on every side by opaque neighbours (an inner cube of a block), so it cannot be
   // seen: every pass skips it, the shadow map included. Whoever knows the neighbours keeps it.
   bool enclosed = false;
+  // Faces of a box-shaped mesh (the cube), in its own axes, that touch an opaque
+  // neighbour: bit 0 -x, 1 +x, 2 -y, 3 +y, 4 -z, 5 +z. Their triangles are dropped when
+  // the frame is drawn (the shadow map keeps them); the faces are told by their normals.
+  // Kept by whoever knows the neighbours, like `enclosed`.
+  std::uint8_t coveredFaces = 0;
   // Per-object colour multiplier on top of the material's; does not split batches.
   Vec4 tint{1.0f};
 

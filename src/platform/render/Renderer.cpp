@@ -24,12 +24,14 @@ namespace platform {
 
 namespace {
 
-// What each drawn mesh renderer sends to the GPU: affine model rows and a colour.
+// What each drawn mesh renderer sends to the GPU: affine model rows, a colour and the
+// faces its neighbours cover (MeshRenderer::coveredFaces, as a float the shader reads).
 struct Instance {
   Vec4 row0, row1, row2;
   Vec4 color;
+  float covered;
 };
-static_assert(sizeof(Instance) == 64);
+static_assert(sizeof(Instance) == 68);
 
 struct ParticleInstance {
   Vec4 centerSize;
@@ -78,8 +80,9 @@ bool BoxInFrustum(const Plane planes[6], const Bounds& b) {
   return true;
 }
 
-Instance MakeInstance(const Mat4& m, const Vec4& color) {
+Instance MakeInstance(const Mat4& m, const Vec4& color, std::uint8_t covered) {
   Instance in;
+  in.covered = static_cast<float>(covered);
   in.row0 = Vec4(m[0][0], m[1][0], m[2][0], m[3][0]);
   in.row1 = Vec4(m[0][1], m[1][1], m[2][1], m[3][1]);
   in.row2 = Vec4(m[0][2], m[1][2], m[2][2], m[3][2]);
@@ -225,14 +228,14 @@ struct Renderer::Impl {
     return !shadowFailed;
   }
 
-  // Points the instance attributes (5..8) of a mesh's vertex array at a batch.
+  // Points the instance attributes (5..9) of a mesh's vertex array at a batch.
   static void BindInstances(unsigned vao, unsigned vbo, std::size_t offset) {
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
       const unsigned loc = static_cast<unsigned>(5 + i);
       glEnableVertexAttribArray(loc);
-      glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+      glVertexAttribPointer(loc, i < 4 ? 4 : 1, GL_FLOAT, GL_FALSE, sizeof(Instance),
                             reinterpret_cast<const void*>(offset + sizeof(Vec4) * static_cast<std::size_t>(i)));
       glVertexAttribDivisor(loc, 1);
     }
@@ -513,7 +516,7 @@ Renderer::Impl::Casters Renderer::Impl::BatchesPass(Scene& scene, const View& v,
       ++stats.culled;
       continue;
     }
-    const Instance inst = MakeInstance(m, r->tint);
+    const Instance inst = MakeInstance(m, r->tint, r->coveredFaces);
     if (r->material->transparent) {
       transparent.push_back({glm::dot(wb.Center() - v.camPos, v.camForward), r->mesh.get(), r->material.get(), inst});
       continue;

@@ -44,6 +44,22 @@ void SunAndSky(vec3 n, vec3 v, float occ, out vec3 steady, out vec3 direct, out 
 #endif
 )";
 
+// Faces of a box-shaped mesh that a neighbour covers collapse to a point outside the clip
+// volume, so their triangles are dropped before they are set up or rasterised: a cube in
+// a block's surface costs only its open faces. The face is told by the vertex normal
+// (bit 0 -x, 1 +x, 2 -y, 3 +y, 4 -z, 5 +z); a mesh with no covered faces is untouched.
+const char* const kCoveredFace = R"(
+layout(location = 9) in float iCovered;
+bool Covered(vec3 n) {
+  int mask = int(iCovered + 0.5);
+  if (mask == 0) return false;
+  vec3 a = abs(n);
+  int bit = a.x > 0.5 ? (n.x > 0.0 ? 1 : 0) : a.y > 0.5 ? (n.y > 0.0 ? 3 : 2) : a.z > 0.5 ? (n.z > 0.0 ? 5 : 4) : 6;
+  return ((mask >> bit) & 1) != 0;
+}
+const vec4 kDropped = vec4(0.0, 0.0, 2.0, 1.0);
+)";
+
 // Per-instance placement arrives as the three rows of the affine model matrix.
 const char* const kSurfaceVertex = R"(
 layout(location = 0) in vec3 aPosition;
@@ -133,7 +149,7 @@ void main() {
   vShadowPos.z -= mix(0.004, 0.0012, clamp(dot(n, -uLightDir), 0.0, 1.0)) * vShadowPos.w;
 #endif
 #endif
-  gl_Position = uViewProj * vec4(wp, 1.0);
+  gl_Position = Covered(aNormal) ? kDropped : uViewProj * vec4(wp, 1.0);
 }
 )";
 
@@ -254,6 +270,9 @@ void main() {
 }
 )";
 
+// The shadow map keeps covered faces: at a dug hole's inner corners the one sample of a
+// map texel may pass through the soil on both sides of it, and only the covered faces
+// keep the corner in shade.
 const char* const kShadowVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 5) in vec4 iRow0;
@@ -338,7 +357,7 @@ std::string SurfaceDefines(unsigned key) {
 }
 }  // namespace
 
-std::string SurfaceVertex(unsigned key) { return SurfaceDefines(key) + kSurfaceVertex; }
+std::string SurfaceVertex(unsigned key) { return SurfaceDefines(key) + kCoveredFace + kSurfaceVertex; }
 std::string SurfaceFragment(unsigned key) { return SurfaceDefines(key) + kSurfaceFragment; }
 
 }  // namespace platform::shaders

@@ -359,3 +359,60 @@ TEST(RendererPixelTest, StateAnOverlayLeavesBehindChangesNothingAfterIt) {
   EXPECT_TRUE(after.rgba == clean.rgba);
   EXPECT_TRUE(s.Draw().rgba == clean.rgba);
 }
+
+// A face a neighbour covers is not drawn: looking at a cube's -z face, covering that face
+// shows what lies behind the cube, covering any other leaves the face drawn. The faces are
+// the cube's own (a turned cube covers its turned faces), and the shadow map keeps them.
+TEST(RendererPixelTest, CoveredFacesAreNotDrawnButStillCastShadows) {
+  constexpr std::uint8_t kMinusZ = 1u << 4, kPlusX = 1u << 1;
+  const struct {
+    const char* what;
+    std::uint8_t covered;
+    float turnY;  // degrees about y
+    bool faceShows;
+  } cases[] = {
+      {"nothing covered", 0, 0.0f, true},
+      {"the face toward the camera covered", kMinusZ, 0.0f, false},
+      {"every other face covered", 63 & ~kMinusZ, 0.0f, true},
+      {"turned a quarter: its +x face looks at the camera", kPlusX, 90.0f, false},
+      {"turned a quarter, its -z face covered", kMinusZ, 90.0f, true},
+  };
+  for (Shading shading : {Shading::Unlit, Shading::Toon}) {
+    OffscreenScene s;
+    MeshRenderer* cube = s.AddCube(Vec3(0), Shaded(Rgba8{255, 0, 0, 255}, shading));
+    s.AddCube(Vec3(0, 0, 4), OffscreenScene::Unlit(Rgba8{0, 255, 0, 255}), 6.0f);
+    for (const auto& c : cases) {
+      cube->Object().SetRotation(glm::angleAxis(glm::radians(c.turnY), Vec3(0, 1, 0)));
+      cube->coveredFaces = c.covered;
+      const Pixel p = s.Draw().At(32, 32);
+      if (c.faceShows)
+        EXPECT_TRUE(p.r > 60 && p.g < 40) << c.what << " (" << p.r << ", " << p.g << ", " << p.b << ")";
+      else
+        EXPECT_TRUE(IsNear(p, 0, 255, 0)) << c.what;
+    }
+  }
+  // A cube with every face covered (but not enclosed) draws nothing, yet its shadow stays:
+  // the scene of the shadow test, the block seen from above beside its shadow.
+  OffscreenScene s;
+  s.cameraObject->SetPosition(Vec3(0, 6, 0));
+  s.cameraObject->SetRotation(math::LookRotation(Vec3(0, -1, 0), Vec3(0, 0, 1)));
+  s.AddCube(Vec3(0, -1, 0), Shaded(Rgba8{150, 150, 150, 255}, Shading::Toon))->Object().SetLocalScale(
+      Vec3(10.0f, 0.2f, 10.0f));
+  MeshRenderer* block = s.AddCube(Vec3(-1.0f, 0.5f, 0), Shaded(Rgba8{255, 0, 0, 255}, Shading::Toon), 0.8f);
+  AddLight(s, LightType::Directional, Vec3(0), Vec3(1.0f, -1.0f, 0.0f));
+  const Vec3 top = s.camera->WorldToScreenPoint(Vec3(-1.0f, 0.9f, 0.0f));
+  const Vec3 shaded = s.camera->WorldToScreenPoint(Vec3(0.4f, -0.9f, 0.0f));
+  const auto at = [](const Frame& f, const Vec3& p) { return f.At(static_cast<int>(p.x), 63 - static_cast<int>(p.y)); };
+  const auto bright = [](const Frame& f, const Vec3& p) {
+    return Brightness(f, static_cast<int>(p.x), 63 - static_cast<int>(p.y));
+  };
+  const Frame drawn = s.Draw();
+  block->coveredFaces = 63;
+  const Frame covered = s.Draw();
+  block->enabled = false;
+  const Frame gone = s.Draw();
+  EXPECT_TRUE(at(drawn, top).r > 150 && at(drawn, top).g < 60);
+  EXPECT_FALSE(at(covered, top).r > 150 && at(covered, top).g < 60);
+  EXPECT_NEAR(bright(covered, shaded), bright(drawn, shaded), 2.0f);
+  EXPECT_LT(bright(covered, shaded), bright(gone, shaded) - 30.0f);
+}
