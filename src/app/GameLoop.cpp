@@ -145,23 +145,30 @@ struct GameLoop::State {
 
   explicit State(const Options& o) : options(o), prefs(OpenPrefs(o)) {}
 
-  // One frame with its UI into the display; nothing without rendering.
+  // One frame with its UI into the display: the 3D at the render scale, the screen UI over
+  // it at the drawable's size; nothing without rendering.
   void Draw(platform::Vec2i drawableSize) {
     if (!renderer) return;
     display->BeginFrame();
-    platform::DrawFrameWithUi(*renderer, *ui, *scene, drawableSize);
+    renderer->Render(*scene, display->SceneSize(),
+                     [this](const platform::Mat4& viewProj) { ui->DrawWorld(*scene, viewProj); });
+    display->BeginOverlay();
+    ui->DrawScreen(*scene, drawableSize);
     display->Present();
   }
 
-  // Multisampling and shadows as the quality level says; the trace records each choice.
+  // Render scale, multisampling and shadows as the quality level says; the trace records
+  // each choice.
   void ApplyQuality(const char* why) {
     const QualityLevel& q = quality->Current();
+    display->SetRenderScale(q.renderScale);
     display->SetSamples(q.samples);
     renderer->SetShadowsEnabled(q.shadows);
     renderer->SetShadowMapSize(q.shadowMap);
     EventTrace::Emit("quality", {{"level", q.name},
                                  {"auto", quality->Auto()},
                                  {"why", why},
+                                 {"renderScale", q.renderScale},
                                  {"samples", q.samples},
                                  {"shadowMap", q.shadows ? q.shadowMap : 0},
                                  {"frameMs", quality->LastMedianSeconds() * 1e3}});

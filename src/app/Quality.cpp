@@ -12,11 +12,13 @@ constexpr int kRoomyWindowsToRaise = 3;
 }  // namespace
 
 const std::vector<QualityLevel>& Quality::Levels() {
-  // Measured on llvmpipe: 4x multisampling makes a frame about 2.5x dearer, shadows 1.3x.
+  // Measured on llvmpipe once covered cubes and faces are left out: the pixels are the
+  // cost (a quarter of them draws in about half the time), 4x multisampling makes a frame
+  // about 2x dearer, shadows 1.3x.
   static const std::vector<QualityLevel> levels = {
-      {"low", 0, false, 512},
-      {"medium", 0, true, 1024},
-      {"high", 4, true, 1024},
+      {"low", 0.5f, 0, false, 512},
+      {"medium", 0.75f, 0, true, 1024},
+      {"high", 1.0f, 4, true, 1024},
   };
   return levels;
 }

@@ -1,6 +1,7 @@
-// How finely frames are drawn: multisampling and the shadow map, in three steps, chosen by
-// --quality or, with `auto`, adjusted to hold a frame rate: a second of frames slower than
-// the target lowers it a step, three seconds well under it raise it again.
+// How finely frames are drawn: the render scale (the 3D at a fraction of the pixels, the
+// UI at all of them), multisampling and the shadow map, in three steps, chosen by
+// --quality or the settings or, with `auto`, adjusted to hold a frame rate: a second of
+// frames slower than the target lowers it a step, three seconds well under it raise it.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +12,8 @@ namespace unearth {
 
 struct QualityLevel {
   const char* name;
-  int samples;    // multisampling of the frame (0: none)
+  float renderScale;  // the 3D's share of the drawable's pixels, a side
+  int samples;    // multisampling of the 3D (0: none)
   bool shadows;   // the sun's shadow map
   int shadowMap;  // its texels a side
 };

@@ -25,7 +25,11 @@ TEST(Quality, FixedLevelsNeverMove) {
     EXPECT_TRUE(Feed(q, 600, 1.0).empty()) << name;
   }
   EXPECT_EQ(Quality("high").Current().samples, 4);
+  EXPECT_EQ(Quality("high").Current().renderScale, 1.0f);
   EXPECT_FALSE(Quality("low").Current().shadows);
+  // Each step down draws the 3D at fewer pixels.
+  for (std::size_t i = 1; i < Quality::Levels().size(); ++i)
+    EXPECT_LT(Quality::Levels()[i - 1].renderScale, Quality::Levels()[i].renderScale) << Quality::Levels()[i].name;
 }
 
 TEST(Quality, AutoStepsDownASecondAtATimeAndUpOnlyAfterThreeRoomySeconds) {

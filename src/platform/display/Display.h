@@ -50,6 +50,15 @@ class Display {
 
   // Multisampling from the next frame on (0: none); nothing without GL.
   virtual void SetSamples(int) {}
+  // The 3D drawn at a fraction of the drawable's pixels (0.25..1; 1: all of them) and
+  // scaled up under the screen UI, which keeps every pixel. Multisampling is the 3D's.
+  virtual void SetRenderScale(float) {}
+  // The pixels the 3D is drawn at: the drawable size times the render scale.
+  virtual Vec2i SceneSize() const { return DrawableSize(); }
+  // Between the 3D and the screen UI: the 3D goes up to the drawable's size, and the
+  // frame's full-size target is bound for the UI. Nothing at full scale; Present and
+  // ReadPixels do it when the caller did not.
+  virtual void BeginOverlay() {}
 
   // Asks for another window size (logical units); headless, the frame size. The resize
   // handler hears of it like of a user's resize.

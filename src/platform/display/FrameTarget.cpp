@@ -111,6 +111,14 @@ void FrameTarget::BlitToDefault(Vec2i windowPixels) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void FrameTarget::ScaleInto(const FrameTarget& into) {
+  if (!resolved_ || !into.drawFbo_) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, into.drawFbo_);
+  glBlitFramebuffer(0, 0, size_.x, size_.y, 0, 0, into.size_.x, into.size_.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, into.drawFbo_);
+}
+
 bool FrameTarget::Read(std::vector<std::uint8_t>& rgba, int& w, int& h) {
   if (!resolved_) return false;
   w = size_.x;

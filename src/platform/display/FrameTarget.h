@@ -26,6 +26,9 @@ class FrameTarget {
   // Copies the resolved frame to the default framebuffer (a window's back buffer). ES 3.0
   // cannot blit into a multisampled one: a browser context must be made without antialias.
   void BlitToDefault(Vec2i windowPixels);
+  // Scales the resolved frame up (or down) into another target's drawing buffer, filtered,
+  // and leaves that one bound.
+  void ScaleInto(const FrameTarget& into);
   // RGBA8 rows from the top of the last resolved frame.
   bool Read(std::vector<std::uint8_t>& rgba, int& w, int& h);
   Vec2i Size() const { return size_; }

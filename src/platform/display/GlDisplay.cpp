@@ -141,7 +141,8 @@ GlDisplay::GlDisplay(const Options& options) : options_(options), headlessSize_(
   SDL_GL_SetSwapInterval(0);  // the frame loop limits the rate
 #endif
   gl::ContextCreated();
-  target_ = std::make_unique<FrameTarget>(options.samples < 0 ? kDefaultSamples : std::min(options.samples, 16));
+  samples_ = options.samples < 0 ? kDefaultSamples : std::min(options.samples, 16);
+  target_ = std::make_unique<FrameTarget>(samples_);
   if (!options.headless) {
     SDL_AddEventWatch(&GlDisplay::WatchEvent, this);
     watching_ = true;
@@ -224,6 +225,7 @@ GlDisplay::~GlDisplay() {
   if (watching_) SDL_DelEventWatch(&GlDisplay::WatchEvent, this);
   if (context_) {
     MakeCurrent();
+    scene_.reset();
     target_.reset();
     gl::ContextDestroyed();
     SDL_GL_MakeCurrent(window_, nullptr);
@@ -281,13 +283,58 @@ Vec2i GlDisplay::WindowSize() const {
   return Vec2i(w, h);
 }
 
+void GlDisplay::SetSamples(int samples) {
+  samples_ = samples;
+  if (scene_) {
+    scene_->SetSamples(samples);
+  } else {
+    target_->SetSamples(samples);
+  }
+}
+
+void GlDisplay::SetRenderScale(float scale) {
+  scale = std::clamp(scale, 0.25f, 1.0f);
+  if (scale == renderScale_) return;
+  renderScale_ = scale;
+  MakeCurrent();
+  if (scale < 1.0f && !scene_) {
+    scene_ = std::make_unique<FrameTarget>(samples_);
+    target_->SetSamples(0);
+  } else if (scale >= 1.0f && scene_) {
+    scene_.reset();
+    target_->SetSamples(samples_);
+  }
+}
+
+Vec2i GlDisplay::SceneSize() const {
+  const Vec2i full = DrawableSize();
+  if (!scene_) return full;
+  const Vec2 scaled = glm::round(Vec2(full) * renderScale_);
+  return glm::max(Vec2i(scaled), Vec2i(1, 1));
+}
+
 void GlDisplay::BeginFrame() {
   MakeCurrent();
+  if (scene_) {
+    scene_->Bind(SceneSize());
+    overlayBegun_ = false;
+  } else {
+    target_->Bind(DrawableSize());
+  }
+}
+
+void GlDisplay::BeginOverlay() {
+  if (overlayBegun_) return;
+  overlayBegun_ = true;
+  MakeCurrent();
+  scene_->Resolve();
   target_->Bind(DrawableSize());
+  scene_->ScaleInto(*target_);
 }
 
 void GlDisplay::Present() {
   MakeCurrent();
+  BeginOverlay();
   target_->Resolve();
   if (options_.headless) return;
   target_->BlitToDefault(DrawableSize());
@@ -297,6 +344,7 @@ void GlDisplay::Present() {
 bool GlDisplay::ReadPixels(std::vector<std::uint8_t>& rgba, int& w, int& h) {
   MakeCurrent();
   // A frame drawn but not yet presented is resolved here, so tests need no Present.
+  BeginOverlay();
   if (target_->Size().x > 0) target_->Resolve();
   if (!target_->Read(rgba, w, h)) {
     rgba.clear();

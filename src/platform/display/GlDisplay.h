@@ -27,7 +27,10 @@ class GlDisplay : public Display {
   void Present() override;
   bool ReadPixels(std::vector<std::uint8_t>& rgba, int& w, int& h) override;
   void Resize(Vec2i windowSize) override;
-  void SetSamples(int samples) override { target_->SetSamples(samples); }
+  void SetSamples(int samples) override;
+  void SetRenderScale(float scale) override;
+  Vec2i SceneSize() const override;
+  void BeginOverlay() override;
   void SetFullscreen(bool on) override;
   bool Fullscreen() const override;
   std::optional<WindowPlacement> Placement() const override;
@@ -47,6 +50,12 @@ class GlDisplay : public Display {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   std::unique_ptr<FrameTarget> target_;
+  // Below full render scale: the 3D's own target (multisampled if asked); the full-size
+  // one above then takes the scaled-up 3D and the UI, without multisampling.
+  std::unique_ptr<FrameTarget> scene_;
+  int samples_ = 0;
+  float renderScale_ = 1.0f;
+  bool overlayBegun_ = true;
   bool closed_ = false;
   bool videoInit_ = false;
   bool watching_ = false;

@@ -416,3 +416,31 @@ TEST(RendererPixelTest, CoveredFacesAreNotDrawnButStillCastShadows) {
   EXPECT_NEAR(bright(covered, shaded), bright(drawn, shaded), 2.0f);
   EXPECT_LT(bright(covered, shaded), bright(gone, shaded) - 30.0f);
 }
+
+// Below full render scale the 3D is drawn at a fraction of the pixels and scaled up; what
+// is drawn after BeginOverlay (the screen UI) has every pixel of the frame.
+TEST(RendererPixelTest, RenderScaleDrawsThe3DSmallerAndTheOverlayAtFullSize) {
+  OffscreenScene s;
+  s.AddCube(Vec3(0), OffscreenScene::Unlit(Rgba8{255, 0, 0, 255}));
+  for (float scale : {0.5f, 1.0f}) {
+    s.display->SetRenderScale(scale);
+    EXPECT_EQ(s.display->SceneSize(), Vec2i(static_cast<int>(64 * scale))) << scale;
+    s.display->BeginFrame();
+    s.renderer->Render(*s.scene, s.display->SceneSize());
+    s.display->BeginOverlay();
+    // One column of the frame's own pixels, as the UI would draw it.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(10, 0, 1, 64);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    Frame f;
+    ASSERT_TRUE(s.display->ReadPixels(f.rgba, f.width, f.height));
+    ASSERT_EQ(f.width, 64) << scale;
+    ASSERT_EQ(f.height, 64) << scale;
+    EXPECT_TRUE(IsNear(f.At(32, 32), 255, 0, 0)) << scale;
+    EXPECT_TRUE(IsBackground(f.At(2, 2))) << scale;
+    EXPECT_TRUE(IsNear(f.At(10, 2), 255, 255, 255, 0)) << scale;
+    EXPECT_TRUE(IsBackground(f.At(9, 2)) && IsBackground(f.At(11, 2))) << scale;
+  }
+}
