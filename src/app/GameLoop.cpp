@@ -40,6 +40,7 @@
 #include "platform/ui/UiFontLibrary.h"
 #include "platform/ui/UiInput.h"
 #include "platform/ui/UiRenderer.h"
+#include "presentation/SettingManager.h"
 #include "stages/ResourceLoad.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/Browser.h"
@@ -134,6 +135,7 @@ struct GameLoop::State {
   std::size_t nextScreenshot = 0;
   std::FILE* profile = nullptr;  // --profile: one line of phase times a frame
   std::optional<Quality> quality;  // when drawing
+  int qualityChangesSeen = 0;      // the settings panel's changes already applied
   std::optional<float> fixedDt;
   // A replay of a window's recording: each frame takes the time it took when recorded.
   bool replayFrameTimes = false;
@@ -255,7 +257,12 @@ GameLoop::GameLoop(const Options& options) : s_(std::make_unique<State>(options)
   if (s.display->HasGl()) {
     s.renderer = std::make_unique<platform::Renderer>();
     s.ui = std::make_unique<platform::UiRenderer>();
-    s.quality.emplace(!options.quality.empty() ? options.quality : options.headless ? "high" : "auto");
+    // --quality, else the player's choice in the settings (a window), else, headless, high
+    // without multisampling (frames for checks and screenshots).
+    const std::string chosen = !options.quality.empty() ? options.quality
+                               : options.headless       ? "high"
+                                                        : SettingManager::QualityChoice(s.prefs);
+    s.quality.emplace(chosen);
     if (!options.headless || !options.quality.empty()) s.ApplyQuality("start");
   }
   // Some systems hold the event loop while a window edge is dragged: lay out and redraw
@@ -360,6 +367,13 @@ bool GameLoop::Frame() {
   scene.RunFrame(dt, {pollInput, draw});
   if (s.quality && s.quality->Feed(std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count()))
     s.ApplyQuality("frame time");
+  // A choice made in the settings panel takes over from the next frame, whatever chose before.
+  if (const SettingManager* settings = SettingManager::Instance();
+      s.quality && settings && settings->QualityChanges() != s.qualityChangesSeen) {
+    s.qualityChangesSeen = settings->QualityChanges();
+    s.quality.emplace(settings->QualityChoice_Local());
+    s.ApplyQuality("settings");
+  }
   if (s.profile) WriteProfileLine(s.profile, scene, s.renderer.get());
   // Without a device the mix follows scene time (a WAV as long as the run).
   s.audio->Advance(dt);

@@ -83,7 +83,7 @@ constexpr Flag kFlags[] = {
     {Id::Content, "--content", "DIR", "load the game content from DIR"},
     {Id::Trace, "--trace", "FILE", "write the event trace (one JSON object a line) to FILE, - for stdout"},
     {Id::Profile, "--profile", "FILE", "write each frame's phase times, bodies awake and cubes drawn to FILE (tab-separated)"},
-    {Id::Quality, "--quality", "LEVEL", "low, medium, high or auto (a window's default: lowers and raises multisampling and shadows to hold 60 fps); headless draws high without multisampling unless asked"},
+    {Id::Quality, "--quality", "LEVEL", "low, medium, high or auto (lowers and raises render scale, multisampling and shadows to hold 60 fps); wins over the settings' choice, a window's default; headless draws high without multisampling unless asked"},
     {Id::AudioOut, "--audio-out", "FILE.wav", "write the mixed sound of the run to FILE.wav (16-bit PCM, as long as the run's scene time; no device)"},
     {Id::Replay, "--replay", "FILE", "play the pointer timeline FILE ('unearth-pointer 2', seed, dt, 'frame x y held [dt]' lines); headless, it ends with the timeline's last frame"},
     {Id::Record, "--record", "FILE", "record the pointer input to the timeline FILE (in a window, with the time of every frame)"},

@@ -49,6 +49,7 @@ void RegisterGameComponents(platform::ComponentRegistry& r) {
   r.RegisterOperation<ShopManager>("ShopManager", "ExitShopUI", &ShopManager::ExitShopUI);
   r.RegisterOperation<SettingManager>("SettingManager", "SoundReverse", &SettingManager::SoundReverse);
   r.RegisterOperation<SettingManager>("SettingManager", "MusicReverse", &SettingManager::MusicReverse);
+  r.RegisterOperation<SettingManager>("SettingManager", "QualityNext", &SettingManager::QualityNext);
   r.RegisterOperation<EffectManager>("EffectManager", "BlackIn", &EffectManager::BlackIn);
   r.RegisterOperation<EffectManager>("EffectManager", "BlackOut", &EffectManager::BlackOut);
   r.RegisterOperation<EffectManager>("EffectManager", "SpawnBackLight", &EffectManager::SpawnBackLight);

@@ -6,6 +6,7 @@
 #include "platform/Scene.h"
 #include "platform/content/FieldReader.h"
 #include "platform/ui/UiImage.h"
+#include "platform/ui/UiText.h"
 #include "presentation/ShopManager.h"
 #include "presentation/SoundManager.h"
 
@@ -25,6 +26,7 @@ void SettingManager::Load(FieldReader& r) {
   if (r.Has("soundNotOk")) soundNotOk = r.SpriteRef("soundNotOk");
   if (r.Has("musicOk")) musicOk = r.SpriteRef("musicOk");
   if (r.Has("musicNotOk")) musicNotOk = r.SpriteRef("musicNotOk");
+  r.ObjectRef("qualityButton", qualityButton, false);
 }
 
 void SettingManager::OnCreate() {
@@ -102,6 +104,12 @@ void SettingManager::RefreshSettingUi() {
   }
   ShowToggle(soundButton.get(), SoundEnable_Local() ? soundOk : soundNotOk);
   ShowToggle(musicButton.get(), MusicEnable_Local() ? musicOk : musicNotOk);
+  if (SceneObject* quality = qualityButton.get())
+    if (UiText* label = quality->GetComponentInChildren<UiText>()) {
+      std::string name = QualityChoice_Local();
+      for (char& c : name) c = static_cast<char>(c - 'a' + 'A');
+      label->SetText(name);
+    }
 }
 
 bool SettingManager::SoundEnable_Local() const { return Store().Get(kSoundEnable, 1) == 1; }
@@ -122,6 +130,24 @@ void SettingManager::MusicReverse() {
   musicEnable = MusicEnable_Local();
   RefreshSettingUi();
   SoundManager::SettingsChanged();
+  SoundCue::Play("toggle");
+}
+
+const char* const SettingManager::kQualityChoices[4] = {"auto", "low", "medium", "high"};
+
+const char* SettingManager::QualityChoice(const PrefsStore& store) {
+  const int i = store.Get(kRenderQuality, 0);
+  return i >= 0 && i < 4 ? kQualityChoices[i] : kQualityChoices[0];
+}
+
+const char* SettingManager::QualityChoice_Local() const { return QualityChoice(Store()); }
+
+void SettingManager::QualityNext() {
+  int i = 0;
+  while (i < 4 && std::string(kQualityChoices[i]) != QualityChoice_Local()) ++i;
+  Store().Set(kRenderQuality, (i + 1) % 4);
+  ++qualityChanges_;
+  RefreshSettingUi();
   SoundCue::Play("toggle");
 }
 

@@ -1,5 +1,5 @@
 // The player's settings, kept in the save store, and their panel: vibration on dig,
-// sound effects and music.
+// sound effects, music and the drawing quality.
 #pragma once
 
 #include "core/GameTypes.h"
@@ -18,6 +18,7 @@ class SettingManager : public Singleton<SettingManager> {
   static constexpr const char* kVibrationEnable = "VibrationEnable";
   static constexpr const char* kSoundEnable = "SoundEnable";
   static constexpr const char* kMusicEnable = "MusicEnable";
+  static constexpr const char* kRenderQuality = "RenderQuality";
 
   Ref<SceneObject> settingPanel;
   Ref<SceneObject> settingButton;
@@ -30,9 +31,11 @@ class SettingManager : public Singleton<SettingManager> {
   std::shared_ptr<Sprite> soundOk, soundNotOk, musicOk, musicNotOk;
   bool soundEnable = true;
   bool musicEnable = true;
+  // The quality choice: a button whose label (a UiText among its children) names it.
+  Ref<SceneObject> qualityButton;
 
   // Scene fields: settingPanel, settingButton, vibrationOk, vibrationNotOk; optional:
-  // soundButton, musicButton, soundOk, soundNotOk, musicOk, musicNotOk.
+  // soundButton, musicButton, soundOk, soundNotOk, musicOk, musicNotOk, qualityButton.
   void Load(FieldReader& r);
   // Reads the setting from the store.
   void OnCreate() override;
@@ -57,10 +60,22 @@ class SettingManager : public Singleton<SettingManager> {
   void SoundReverse();
   void MusicReverse();
 
+  // The drawing quality the player chose: auto, low, medium or high, in the order the
+  // button steps through them. Stored as its place in that order; anything else (a
+  // damaged save) reads as auto.
+  static const char* const kQualityChoices[4];
+  static const char* QualityChoice(const PrefsStore& store);
+  const char* QualityChoice_Local() const;
+  // The button: the next choice, saved; the frame loop applies it from the next frame.
+  void QualityNext();
+  // Bumped by every change the player makes, so the frame loop can tell a new choice.
+  int QualityChanges() const { return qualityChanges_; }
+
  private:
   // The app's store, or one in memory when the driver opened none.
   PrefsStore& Store() const;
   mutable std::unique_ptr<PrefsStore> fallback_;
+  int qualityChanges_ = 0;
 };
 
 }  // namespace unearth

@@ -2,12 +2,15 @@
 // whether dig ticks vibrate.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <nlohmann/json.hpp>
 
 #include "core/CoreTestGame.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiInput.h"
+#include "platform/ui/UiText.h"
 #include "presentation/SettingManager.h"
 #include "presentation/VibrationManager.h"
 
@@ -146,3 +149,46 @@ TEST(SettingsPanel, EscapeOpensAndClosesItAsTheGearAndCloseButtonDo) {
   press({platform::InputOperation::ToggleSettings});
   EXPECT_FALSE(Settings().settingPanel->ActiveSelf());
 }
+
+// The quality choice: what the store holds (a damaged value reads as auto), the button's
+// label, and each tap stepping auto, low, medium, high and round again, saved at once.
+struct QualityCase {
+  const char* name;
+  std::map<std::string, int> saved;
+  const char* reads;
+  const char* afterTap;
+};
+
+class QualitySetting : public ::testing::TestWithParam<QualityCase> {};
+
+TEST_P(QualitySetting, ReadsTheStoreAndStepsOnATap) {
+  const QualityCase c = GetParam();
+  TestGame g(c.saved);
+  auto& s = Settings();
+  const auto label = [&] { return s.qualityButton->GetComponentInChildren<platform::UiText>()->text; };
+  const auto upper = [](std::string t) {
+    for (char& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return t;
+  };
+  EXPECT_STREQ(s.QualityChoice_Local(), c.reads);
+  EXPECT_STREQ(unearth::SettingManager::QualityChoice(g.Prefs()), c.reads);
+  EXPECT_EQ(label(), upper(c.reads));
+  const int changes = s.QualityChanges();
+  s.QualityNext();
+  EXPECT_STREQ(s.QualityChoice_Local(), c.afterTap);
+  EXPECT_EQ(label(), upper(c.afterTap));
+  EXPECT_EQ(s.QualityChanges(), changes + 1);
+  // Saved: a new start reads it back.
+  const int stored = g.Prefs().Get(unearth::SettingManager::kRenderQuality, -1);
+  TestGame again({{unearth::SettingManager::kRenderQuality, stored}});
+  EXPECT_STREQ(Settings().QualityChoice_Local(), c.afterTap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QualitySetting,
+                         ::testing::Values(QualityCase{"empty", {}, "auto", "low"},
+                                           QualityCase{"low", {{"RenderQuality", 1}}, "low", "medium"},
+                                           QualityCase{"medium", {{"RenderQuality", 2}}, "medium", "high"},
+                                           QualityCase{"high_wraps", {{"RenderQuality", 3}}, "high", "auto"},
+                                           QualityCase{"damaged_big", {{"RenderQuality", 9}}, "auto", "low"},
+                                           QualityCase{"damaged_negative", {{"RenderQuality", -2}}, "auto", "low"}),
+                         [](const auto& row) { return std::string(row.param.name); });
