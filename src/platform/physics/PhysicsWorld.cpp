@@ -451,6 +451,7 @@ void Impl::Leave(int slot) {
       c->shape.removeChildShapeByIndex(i);
       if (i != last) colliders[c->shape.getChildShape(i)->getUserIndex()].child = i;
       c->shrunk = true;
+      ++c->changes;
       // What rested on the cube must fall, even when asleep on a still block.
       c->movedStep = stepCount;
       chunksMoved = true;
@@ -645,6 +646,7 @@ void Impl::EnterChunk(int slot, SceneObject* parent) {
   r.trigger = c->trigger;
   r.place = Place::Chunk;
   ++c->addedSinceOptimize;
+  ++c->changes;
   QueueChunk(c);
 }
 
@@ -758,6 +760,7 @@ void Impl::UpdateInPlace(int slot) {
       if (ResizeShape(r, r.collider->Object().LossyScale()) && c->inWorld) CleanPairs(&c->object);
       c->shape.updateChildTransform(r.child, ChildTransform(r, c->group->scale), false);
       c->shrunk = true;  // the child may have moved anywhere: rebuild the local bounds
+      ++c->changes;
       c->movedStep = stepCount;
       chunksMoved = true;
       QueueChunk(c);
@@ -820,6 +823,7 @@ void Impl::SettleResized(BodyRec& b, const btVector3& oldHalf, const ColliderRec
   const btVector3& half = r.half;
   if (half.x() > oldHalf.x() || half.y() > oldHalf.y() || half.z() > oldHalf.z()) {
     body.activate(true);  // it may now sink into its support
+    if (b.riding) b.flyingAsleep = false;  // back into Bullet at the next step
     return;
   }
   if (b.flying ? !b.flyingAsleep : body.isActive()) return;  // the step lets it fall the gap
@@ -834,6 +838,7 @@ void Impl::SettleResized(BodyRec& b, const btVector3& oldHalf, const ColliderRec
   t.setOrigin(t.getOrigin() + down * rise);
   body.setWorldTransform(t);
   body.setInterpolationWorldTransform(t);
+  if (b.riding) b.rideLocal = b.riding->object.getWorldTransform().inverseTimes(t);
   UpdateBodyAabb(b);
 }
 
@@ -924,7 +929,9 @@ void Impl::SyncChunks() {
   }
   dirtyChunks.clear();
   if (!emptied) return;
-  auto gone = [](const Chunk* c) { return c->shape.getNumChildShapes() == 0 && !c->inWorld && !c->queued; };
+  auto gone = [](const Chunk* c) {
+    return c->shape.getNumChildShapes() == 0 && !c->inWorld && !c->queued && c->riders == 0;
+  };
   for (auto& g : groups) {
     for (auto it = g->cells.begin(); it != g->cells.end();) {
       auto& list = it->second;
@@ -1008,8 +1015,21 @@ void Impl::UpdateBodyAabb(BodyRec& b) {
 
 void Impl::RemoveBody(BodyRec& b) {
   if (!b.flying) world->removeRigidBody(b.body.get());
+  StopRiding(b);
   b.flying = false;
   b.inWorld = false;
+}
+
+void Impl::StopRiding(BodyRec& b) {
+  if (!b.riding) return;
+  for (int k = 0; k < b.rideCount; ++k) {
+    Chunk* c = b.rideOn[k];
+    // An emptied compound waited for its last rider to go.
+    if (--c->riders == 0 && c->shape.getNumChildShapes() == 0) QueueChunk(c);
+    b.rideOn[k] = nullptr;
+  }
+  b.rideCount = 0;
+  b.riding = nullptr;
 }
 
 bool Impl::IsAsleep(const Rigidbody* rb) const {
@@ -1135,18 +1155,131 @@ void Impl::Land(int slot) {
   BodyRec& b = bodies[slot];
   if (!b.flying) return;
   b.flying = false;
+  if (b.riding) {
+    b.flyingAsleep = false;  // its support may have gone
+    StopRiding(b);
+  }
   b.body->forceActivationState(b.flyingAsleep ? ISLAND_SLEEPING : ACTIVE_TAG);
   b.body->setDeactivationTime(0);
   AddBody(b, colliders[b.collider]);
 }
 
+// Debris nobody queries, lying still on a turning block, would keep Bullet busy for the
+// rest of its shrink (the block's turn keeps it awake): after half a second at rest on
+// the block it leaves Bullet and is carried with the compounds it lies on (up to four),
+// asleep, until a cube of one of them is dug, moved or added, something comes near, it
+// grows or it is woken.
+bool Impl::MayRide(const BodyRec& b, const ColliderRec& r) const {
+  if (!b.rb->debris || !b.rb->leavesQueries || b.filter != btBroadphaseProxy::DebrisFilter || r.trigger) return false;
+  const btVector3 g = b.body->getGravity();
+  return g.x() == 0 && g.z() == 0 && g.y() < 0;
+}
+
+void Impl::FindRestingOnChunks() {
+  touching.assign(bodies.size(), Touch{});
+  for (int m = 0; m < dispatcher->getNumManifolds(); ++m) {
+    const btPersistentManifold* mf = dispatcher->getManifoldByIndexInternal(m);
+    if (mf->getNumContacts() == 0) continue;
+    const btCollisionObject* first = mf->getBody0();
+    const btCollisionObject* second = mf->getBody1();
+    const bool bodyFirst = first->getUserIndex2() == kBodyTag;
+    const btCollisionObject* body = bodyFirst ? first : second;
+    const btCollisionObject* other = bodyFirst ? second : first;
+    if (body->getUserIndex2() != kBodyTag || body->getUserIndex() < 0) continue;
+    const int slot = colliders[body->getUserIndex()].body;
+    if (slot < 0) continue;
+    Touch& t = touching[static_cast<std::size_t>(slot)];
+    if (other->getUserIndex2() != kChunkTag) {
+      t.others = true;  // on the ground too, or against something else
+      continue;
+    }
+    auto* chunk = static_cast<Chunk*>(other->getUserPointer());
+    bool known = false;
+    for (int k = 0; k < t.count; ++k) known = known || t.chunks[k] == chunk;
+    if (!known) {
+      if (t.count == BodyRec::kRideChunks || (t.count > 0 && t.chunks[0]->group != chunk->group)) {
+        t.others = true;
+        continue;
+      }
+      t.chunks[t.count++] = chunk;
+    }
+    // Held up: the contact normal (on the second object, towards the first) points up
+    // from the compound into the body.
+    for (int k = 0; k < mf->getNumContacts() && !t.holds; ++k) {
+      const btScalar up = mf->getContactPoint(k).m_normalWorldOnB.y();
+      t.holds = bodyFirst ? up > 0.7f : up < -0.7f;
+    }
+  }
+}
+
+// Times how long the body has lain still on one block (as slow as Bullet's sleeping
+// thresholds, seen from the block) and, after half a second, takes it out of Bullet to
+// ride the compounds it touches. Frames without contacts (a shrinking cube's come and go)
+// neither count against it nor start the ride.
+bool Impl::RestOnBlock(BodyRec& b, const Touch& t) {
+  if (t.others) {
+    b.restOn.reset();
+    b.flyingRest = 0;
+    return false;
+  }
+  if (t.count > 0 && b.restOn.get() != t.chunks[0]->group->parent.get()) {
+    b.restOn = t.chunks[0]->group->parent;
+    b.flyingRest = 0;
+  }
+  if (!b.restOn) return false;
+  const auto g = groupByKey.find(b.restOn.get());
+  if (g == groupByKey.end() || g->second->chunks.empty()) {
+    b.restOn.reset();
+    b.flyingRest = 0;
+    return false;
+  }
+  const btRigidBody& ground = g->second->chunks.front()->object;
+  const btVector3 arm = b.body->getWorldTransform().getOrigin() - ground.getWorldTransform().getOrigin();
+  const btVector3 dv = b.body->getLinearVelocity() - (ground.getLinearVelocity() + ground.getAngularVelocity().cross(arm));
+  const btVector3 dw = b.body->getAngularVelocity() - ground.getAngularVelocity();
+  const btScalar lin = b.body->getLinearSleepingThreshold(), ang = b.body->getAngularSleepingThreshold();
+  const bool still = dv.length2() < lin * lin && dw.length2() < ang * ang;
+  b.flyingRest = still ? b.flyingRest + flightHorizon : 0;
+  if (b.flyingRest < kFlightSleep || t.count == 0 || !t.holds) return false;
+  world->removeRigidBody(b.body.get());
+  b.flying = true;
+  b.flyingAsleep = true;
+  b.restOn.reset();
+  b.riding = t.chunks[0];
+  b.rideCount = t.count;
+  for (int k = 0; k < t.count; ++k) {
+    b.rideOn[k] = t.chunks[k];
+    b.rideChanges[k] = t.chunks[k]->changes;
+    ++t.chunks[k]->riders;
+  }
+  b.rideLocal = b.riding->object.getWorldTransform().inverseTimes(b.body->getWorldTransform());
+  return true;
+}
+
 void Impl::StartFlights() {
   GatherFlightWorld();
+  FindRestingOnChunks();
   flying.clear();
   for (std::size_t i = 0; i < bodies.size(); ++i) {
     BodyRec& b = bodies[i];
     if (!b.rb || !b.inWorld || b.collider < 0) continue;
     const ColliderRec& r = colliders[b.collider];
+    if (b.riding) {
+      const btVector3& c = b.body->getWorldTransform().getOrigin();
+      const btScalar radius = r.half.length();
+      bool near = false;
+      for (const auto& [lo, hi] : movers)
+        near = near || (c.x() + radius > lo.x() && c.x() - radius < hi.x() && c.y() + radius > lo.y() &&
+                         c.y() - radius < hi.y() && c.z() + radius > lo.z() && c.z() - radius < hi.z());
+      bool same = true;
+      for (int k = 0; k < b.rideCount; ++k)
+        same = same && b.rideOn[k]->changes == b.rideChanges[k] && b.rideOn[k]->inWorld;
+      if (b.flyingAsleep && !near && same)
+        flying.push_back(static_cast<int>(i));
+      else
+        Land(static_cast<int>(i));
+      continue;
+    }
     if (b.flying) {
       if (CanOnlyMeetFloors(b, r)) {
         flying.push_back(static_cast<int>(i));
@@ -1156,7 +1289,12 @@ void Impl::StartFlights() {
       continue;
     }
     // A sleeping one costs Bullet little: it stays where it lies.
-    if (!b.body->isActive() || !CanOnlyMeetFloors(b, r)) continue;
+    if (!b.body->isActive()) continue;
+    if (MayRide(b, r) && RestOnBlock(b, touching[i])) {
+      flying.push_back(static_cast<int>(i));
+      continue;
+    }
+    if (!CanOnlyMeetFloors(b, r)) continue;
     world->removeRigidBody(b.body.get());
     b.flying = true;
     b.flyingAsleep = false;
@@ -1169,6 +1307,17 @@ void Impl::FlyDebris(btScalar dt) {
   for (int slot : flying) {
     BodyRec& b = bodies[slot];
     btRigidBody& body = *b.body;
+    if (b.riding) {
+      // Carried: where the compound has taken it, at the compound's speed there.
+      const btRigidBody& ground = b.riding->object;
+      const btTransform t = ground.getWorldTransform() * b.rideLocal;
+      body.setWorldTransform(t);
+      body.setInterpolationWorldTransform(t);
+      body.setLinearVelocity(ground.getLinearVelocity() +
+                             ground.getAngularVelocity().cross(t.getOrigin() - ground.getWorldTransform().getOrigin()));
+      body.setAngularVelocity(ground.getAngularVelocity());
+      continue;
+    }
     if (!b.flying || b.flyingAsleep) continue;
     const btVector3& half = colliders[b.collider].half;
     const btTransform t = body.getWorldTransform();

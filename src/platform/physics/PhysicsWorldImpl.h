@@ -61,6 +61,8 @@ struct PhysicsWorld::Impl {
     int addedSinceOptimize = 0;
     std::uint64_t movedStep = 0;  // the step before which the compound last moved
     std::uint64_t cell = 0;       // key in its group's cell map
+    std::uint64_t changes = 0;    // children added, moved or taken out
+    int riders = 0;               // debris carried on it outside Bullet (kept while any)
     btCompoundShape shape{true, kChunkCapacity};
     btRigidBody object{btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, nullptr)};
   };
@@ -117,7 +119,17 @@ struct PhysicsWorld::Impl {
     // switched off, flown by FlyDebris. See there.
     bool flying = false;
     bool flyingAsleep = false;
-    float flyingRest = 0.0f;  // seconds it has lain still on the floor
+    float flyingRest = 0.0f;  // seconds it has lain still on the floor (or on a compound)
+    // Flown debris asleep on a block's compounds (a turning block): carried with them, its
+    // pose kept in their frame, until a child of one of them changes.
+    static constexpr int kRideChunks = 4;
+    Chunk* riding = nullptr;  // the first of them: they share one pose
+    Chunk* rideOn[kRideChunks] = {};
+    std::uint64_t rideChanges[kRideChunks] = {};
+    int rideCount = 0;
+    btTransform rideLocal = btTransform::getIdentity();
+    // The block it has lain still on while in Bullet (its contacts come and go).
+    std::shared_ptr<detail::LifeAnchor> restOn;
   };
 
   explicit Impl(PhysicsWorld& owner);
@@ -216,6 +228,14 @@ struct PhysicsWorld::Impl {
   // Awake ordinary bodies: where each may be within half a second, and anywhere below.
   std::vector<std::pair<btVector3, btVector3>> movers;
   std::vector<int> flying;  // body slots in flight
+  // Per body slot, this frame: the compounds it touches.
+  struct Touch {
+    Chunk* chunks[BodyRec::kRideChunks] = {};
+    int count = 0;
+    bool holds = false;   // one of them holds it up
+    bool others = false;  // it touches something else too, or too many compounds, or two blocks
+  };
+  std::vector<Touch> touching;
 
  private:
   void Apply(int slot);
@@ -253,6 +273,10 @@ struct PhysicsWorld::Impl {
   void StartFlights();
   void FlyDebris(btScalar dt);
   void Land(int slot);
+  void FindRestingOnChunks();
+  bool MayRide(const BodyRec& b, const ColliderRec& r) const;
+  bool RestOnBlock(BodyRec& b, const Touch& t);
+  void StopRiding(BodyRec& b);
   void Link(int slot, int body);
 };
 
