@@ -13,6 +13,7 @@
 
 #include <stb_image.h>
 
+#include "platform/Decimal.h"
 #include "platform/content/FieldReader.h"
 #include "platform/content/ObjectTemplate.h"
 #include "platform/content/VoxelModel.h"
@@ -192,12 +193,15 @@ class QuickReader {
     const auto r = std::from_chars(start, p_, v);
     if (r.ec != std::errc() || r.ptr != p_ || !std::isfinite(v)) return false;
 #else
-    // A standard library without from_chars for floats (the browser build's): strtod
-    // stops where the number does, at the same place in the C locale, elsewhere not.
-    char* stop = nullptr;
-    errno = 0;
-    v = std::strtod(start, &stop);
-    if (stop != p_ || errno != 0 || !std::isfinite(v)) return false;
+    // A standard library without from_chars for floats (the browser build's): most
+    // numbers are exact in one step, the rest through strtod, which stops where the
+    // number does, at the same place in the C locale, elsewhere not.
+    if (!ExactDecimal(start, p_, v)) {
+      char* stop = nullptr;
+      errno = 0;
+      v = std::strtod(start, &stop);
+      if (stop != p_ || errno != 0 || !std::isfinite(v)) return false;
+    }
 #endif
     out = v;
     return true;
