@@ -2,6 +2,7 @@
 // flag and components. The Scene owns every object.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -14,6 +15,31 @@
 namespace platform {
 
 class Scene;
+
+namespace detail {
+// dynamic_cast<T*> of a component, remembered per most-derived type (and place of the
+// component in it): those alone decide the answer, null or the T at a fixed offset, while
+// dynamic_cast walks the class tree anew on each call, which is slow in the browser
+// build's C++ library and is asked of every component of many objects each frame.
+template <class T>
+T* ComponentAs(Component* c) {
+  struct Known {
+    const std::type_info* type;
+    std::intptr_t top;  // the component's offset in its whole object
+    bool is;
+    std::intptr_t offset;  // the T's offset from the component
+  };
+  thread_local std::vector<Known> known;
+  const std::type_info* type = &typeid(*c);
+  const auto at = reinterpret_cast<std::intptr_t>(c);
+  const std::intptr_t top = at - reinterpret_cast<std::intptr_t>(dynamic_cast<void*>(c));
+  for (const Known& k : known)
+    if (k.type == type && k.top == top) return k.is ? reinterpret_cast<T*>(at + k.offset) : nullptr;
+  T* t = dynamic_cast<T*>(c);
+  known.push_back({type, top, t != nullptr, t ? reinterpret_cast<std::intptr_t>(t) - at : 0});
+  return t;
+}
+}  // namespace detail
 
 class SceneObject {
  public:
@@ -84,7 +110,7 @@ class SceneObject {
   T* GetComponent() const {
     for (auto& c : components_)
       if (!c->IsDestroyed())
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = detail::ComponentAs<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
@@ -169,7 +195,7 @@ std::vector<T*> SceneObject::GetComponentsInChildren() const {
   std::vector<T*> out;
   for (auto& c : components_)
     if (!c->IsDestroyed())
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
   for (auto* ch : children_) {
     auto sub = ch->GetComponentsInChildren<T>();
     out.insert(out.end(), sub.begin(), sub.end());

@@ -37,6 +37,18 @@ struct Needy : Component {
   using RequiredComponents = Requires<Plain>;
 };
 
+// A component found by a base class of its own, or by a second base it has beside
+// Component (then the found pointer is not the component's own address).
+struct Shape : Component {
+  int sides = 0;
+};
+struct Square : Shape {};
+struct Tagged {
+  virtual ~Tagged() = default;
+  std::string tag;
+};
+struct TaggedPlain : Plain, Tagged {};
+
 constexpr float kDt = 1.0f / 60.0f;
 
 }  // namespace
@@ -240,6 +252,36 @@ TEST(ComponentTest, FindFirstActiveAndRequiredComponents) {
   m->AddComponent<Needy>();
   EXPECT_EQ(m->GetComponent<Plain>(), plain);
   EXPECT_EQ(m->Components().size(), 2u);
+}
+
+TEST(ComponentTest, GetComponentFindsByBaseClassOnEveryObjectAlike) {
+  Scene scene;
+  // Each lookup asked twice over objects of several kinds: the answer for a kind must not
+  // depend on which object asked first.
+  for (int round = 0; round < 2; ++round) {
+    SceneObject* square = scene.CreateObject("square");
+    auto* s = square->AddComponent<Square>();
+    SceneObject* tagged = scene.CreateObject("tagged");
+    tagged->AddComponent<Counter>();
+    auto* t = tagged->AddComponent<TaggedPlain>();
+    SceneObject* plain = scene.CreateObject("plain");
+    auto* p = plain->AddComponent<Plain>();
+
+    EXPECT_EQ(square->GetComponent<Shape>(), s);
+    EXPECT_EQ(square->GetComponent<Square>(), s);
+    EXPECT_EQ(square->GetComponent<Plain>(), nullptr);
+    EXPECT_EQ(square->GetComponent<Tagged>(), nullptr);
+    EXPECT_EQ(tagged->GetComponent<Shape>(), nullptr);
+    EXPECT_EQ(tagged->GetComponent<Plain>(), static_cast<Plain*>(t));
+    Tagged* tag = tagged->GetComponent<Tagged>();
+    ASSERT_EQ(tag, static_cast<Tagged*>(t));
+    tag->tag = "written through the found pointer";
+    EXPECT_EQ(t->tag, "written through the found pointer");
+    EXPECT_EQ(plain->GetComponent<Plain>(), p);
+    EXPECT_EQ(plain->GetComponent<Tagged>(), nullptr);
+    EXPECT_EQ(plain->GetComponentsInChildren<Tagged>().size(), 0u);
+    EXPECT_EQ(tagged->GetComponentsInChildren<Tagged>(), std::vector<Tagged*>{t});
+  }
 }
 
 TEST(ComponentTest, CreateBatchDefersCreationHooks) {
