@@ -189,9 +189,11 @@ try {
   const digStart = Date.now();
   let stars = 0;
   const stats = await digUntilCleared(new Thumb(page, cdp, trace), trace, 240000, (e) => {
-    // A picture for the eye when the bar's middle star lights (taken between touches, never
-    // awaited by them).
-    if (e.event === 'sound' && e.name === 'star' && ++stars === 2) shot('digging.png').catch(() => {});
+    // Pictures for the eye when the bar's middle and last stars light (taken between
+    // touches, never awaited by them).
+    if (e.event !== 'sound' || e.name !== 'star') return;
+    if (++stars === 2) shot('digging.png').catch(() => {});
+    if (stars === 3) shot('nearly-cleared.png').catch(() => {});
   });
   const digSeconds = seconds(digStart);
   console.log(`dug ${stats.cubes} cubes in ${stats.ticks} dig ticks, ${stats.visits} spots, ${digSeconds} s`);
