@@ -77,32 +77,39 @@ class Thumb {
   }
 }
 
-// Spots for the aim over the block, a cube or two apart, nearest the aim's start first:
-// the scene buries the object near the middle of the block, where the aim starts.
-function spots() {
+// Spots for the aim over the block, a cube or two apart, nearest `centre` first.
+function spots(centre) {
   const step = 30;
   const list = [];
   for (let i = -5; i <= 5; i++) {
     for (let j = -5; j <= 5; j++) {
       if (Math.hypot(i, j) > 5.2) continue;
-      list.push({ x: AIM_START.x + i * step, y: AIM_START.y + j * step, d: Math.hypot(i, j) });
+      const p = { x: AIM_START.x + i * step, y: AIM_START.y + j * step };
+      list.push({ ...p, d: Math.hypot(p.x - centre.x, p.y - centre.y) });
     }
   }
   return list.sort((a, b) => a.d - b.d);
 }
 
 // Holds the aim on each spot while the hold still digs soil there, then slides on; the
-// block turns and the digging opens it, so every round goes over the spots again.
+// block turns and the digging opens it, so every round goes over the spots again. The
+// search starts where the aim starts (the scene buries the object near the middle of the
+// block) and, each time a star of the bar lights, moves its centre to where the last few
+// spots dug soil: the soil that counts is around there.
 async function digUntilCleared(thumb, trace, ms, onEvent) {
   const end = Date.now() + ms;
   const cleared = () => trace.has((e) => e.event === 'clear');
-  const stats = { ticks: 0, cubes: 0, visits: 0 };
+  const stats = { ticks: 0, cubes: 0, visits: 0, moves: [] };
+  let centre = { ...AIM_START };
+  let star = false;
+  const recent = [];
   let seen = trace.events.length;
   const take = (from) => {
     const found = [];
     for (; seen < trace.events.length; seen++) {
       const e = trace.events[seen];
       onEvent(e);
+      if (e.event === 'sound' && e.name === 'star') star = true;
       if (e.event !== 'dig') continue;
       stats.ticks++;
       stats.cubes += e.cubes;
@@ -113,20 +120,29 @@ async function digUntilCleared(thumb, trace, ms, onEvent) {
   const lastFrame = () => (trace.events.length ? trace.events[trace.events.length - 1].frame : 0);
   await thumb.press();
   while (Date.now() < end && !cleared()) {
-    for (const spot of spots()) {
+    for (const spot of spots(centre)) {
       if (Date.now() >= end || cleared()) break;
       await thumb.moveAimTo(spot);
       // Digs from two frames on are surely at the spot (the console runs a frame behind).
       const from = lastFrame() + 2;
       take(Infinity);
       stats.visits++;
-      let here = 0;
+      let here = 0, cubes = 0;
       for (;;) {
         await nextFrame(thumb.page);
         const digs = take(from);
         here += digs.length;
+        for (const e of digs) cubes += e.cubes;
         // Nothing more under the aim here (dug through, or off the block): slide on.
         if (digs.some((e) => e.cubes === 0) || here >= 10 || cleared() || Date.now() >= end) break;
+      }
+      if (cubes > 0) { recent.push(spot); if (recent.length > 4) recent.shift(); }
+      if (star && recent.length) {
+        star = false;
+        centre = { x: recent.reduce((a, p) => a + p.x, 0) / recent.length,
+          y: recent.reduce((a, p) => a + p.y, 0) / recent.length };
+        stats.moves.push(`${Math.round(centre.x - AIM_START.x)},${Math.round(centre.y - AIM_START.y)}`);
+        break;
       }
     }
   }
@@ -196,7 +212,8 @@ try {
     if (stars === 3) shot('nearly-cleared.png').catch(() => {});
   });
   const digSeconds = seconds(digStart);
-  console.log(`dug ${stats.cubes} cubes in ${stats.ticks} dig ticks, ${stats.visits} spots, ${digSeconds} s`);
+  console.log(`dug ${stats.cubes} cubes in ${stats.ticks} dig ticks, ${stats.visits} spots, ${digSeconds} s` +
+    ` (the search moved at the stars to ${stats.moves.join('; ') || 'nowhere'} px from the aim's start)`);
   const clear = trace.has((e) => e.event === 'clear');
   check(clear, 'holding and dragging the aim by touch clears the stage',
     `not cleared after ${digSeconds} s, ${stats.ticks} dig ticks`);
@@ -243,7 +260,7 @@ try {
     const thumb = new Thumb(page, cdp, trace);
     const hasCrystal = (e) => e.event === 'crystal';
     await thumb.press();
-    for (const spot of spots()) {
+    for (const spot of spots(AIM_START)) {
       if (trace.has(hasCrystal)) break;
       await thumb.moveAimTo(spot);
       for (let i = 0; i < 4 && !trace.has(hasCrystal); i++) await nextFrame(page);
