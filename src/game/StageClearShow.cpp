@@ -38,6 +38,7 @@ Sequence StageManager::ClearPerformance() {
   if (SceneObject* soil = nowInsted_SoilParent.get()) {
     // The block has come apart: what is thrown off first falls past what is still to go.
     GetScene().Physics().LetDebrisThrough(*soil);
+    GetScene().Physics().ReserveBodies(soil->ChildCount());
     // A block thrown off over several frames lets the object go first: still in the turning
     // stage, it would count as anywhere its turn could take it, and keep every cube thrown
     // near it in the full simulation.

@@ -1712,6 +1712,11 @@ void PhysicsWorld::SyncTransforms() { impl_->Sync(); }
 
 void PhysicsWorld::LetDebrisThrough(SceneObject& parent) { impl_->LetDebrisThrough(parent); }
 
+void PhysicsWorld::ReserveBodies(std::size_t more) {
+  if (impl_->released) return;
+  impl_->bodies.reserve(impl_->bodies.size() + more);
+}
+
 std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask mask) {
   return impl_->Raycast(ray, maxDistance, mask);
 }

@@ -71,6 +71,9 @@ class PhysicsWorld {
   // wakes and falls. Queries still see them. The cost is the block's compounds', not its
   // colliders'.
   void LetDebrisThrough(SceneObject& parent);
+  // Room for this many more rigid bodies, so that thousands added over a few frames (a
+  // clear) do not move every record the frame their store grows.
+  void ReserveBodies(std::size_t more);
 
   // Nearest hit; never the collider the ray starts inside; triggers included.
   // maxDistance < 0: unlimited. The ray's direction need not be unit length.
