@@ -1,6 +1,7 @@
 #include "soil/MyPhysics.h"
 
 #include <cstddef>
+#include <typeinfo>
 #include <vector>
 
 #include "core/Layers.h"
@@ -162,6 +163,20 @@ SixFaceObj MyPhysics::GetSixFaceObj(SceneObject* targetObj, float distance) {
   return s;
 }
 
+namespace {
+
+// A cube's record, found by its exact type (nothing derives from it): a compare per
+// component instead of a cast, on each of a spawn's hundred thousand rays.
+MyPhysics* RecordOf(const SceneObject& o) {
+  for (const auto& owned : o.Components()) {
+    const Component* c = owned.get();
+    if (typeid(*c) == typeid(MyPhysics) && !c->IsDestroyed()) return static_cast<MyPhysics*>(owned.get());
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void MyPhysics::GetInfoThisCubeSoil() {
   ++GetScene().State<Counts>().recast;
   sixFaceObj = GetSixFaceObj(&Object(), kNeighbourDistance);
@@ -171,10 +186,12 @@ void MyPhysics::GetInfoThisCubeSoil() {
   // empty rather than naming an object without a record.
   Ref<SceneObject>* slots[6] = {&sixFaceObj.downObj, &sixFaceObj.upObj,      &sixFaceObj.backObj,
                                 &sixFaceObj.leftObj, &sixFaceObj.forwardObj, &sixFaceObj.rightObj};
-  for (int i = 0; i < 6; ++i) {
-    MyPhysics* other = *slots[i] ? (*slots[i])->GetComponent<MyPhysics>() : nullptr;
+  for (std::size_t i = 0; i < 6; ++i) {
+    SceneObject* hit = slots[i]->get();
+    MyPhysics* other = hit ? RecordOf(*hit) : nullptr;
     if (!other) slots[i]->reset();
-    sixFacePhysics[static_cast<std::size_t>(i)] = other;
+    // An unchanged neighbour (rays cast again) keeps its reference: no count goes up and down.
+    if (sixFacePhysics[i].get() != other) sixFacePhysics[i] = other;
   }
   // Each slot's world axis in the cube's own axes names the face it covers.
   static const Vec3 kSlotAxes[6] = {Vec3(0, -1, 0), Vec3(0, 1, 0),  Vec3(0, 0, -1),

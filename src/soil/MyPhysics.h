@@ -12,7 +12,7 @@
 
 namespace unearth {
 
-class MyPhysics : public Component {
+class MyPhysics final : public Component {
  public:
   SixFaceObj sixFaceObj;
   Vec3 coord{0.0f};
