@@ -28,26 +28,6 @@ namespace {
 constexpr std::size_t kDigStages = 4;      // small stages 0 to 3
 constexpr std::size_t kSmallTemplates = 5;  // and the boss answer
 
-// A scene of its own for building templates to look at them, one for a whole catalogue
-// (a scene with its physics world is not cheap to make). It is the current scene only
-// while a template is being built in it (Building); otherwise the game's scene stays the
-// one managers find.
-class ScratchScene {
- public:
-  ScratchScene() : previous_(platform::Scene::Current()), scene_(std::make_unique<platform::Scene>()) {
-    platform::Scene::SetCurrent(previous_);
-  }
-  ~ScratchScene() {
-    scene_.reset();
-    platform::Scene::SetCurrent(previous_);
-  }
-  platform::Scene& Get() { return *scene_; }
-
- private:
-  platform::Scene* previous_;
-  std::unique_ptr<platform::Scene> scene_;
-};
-
 // Makes `scene` the current one for as long as it lives.
 class Building {
  public:
@@ -76,8 +56,19 @@ std::string StageDataPath(const platform::ObjectTemplate& t) {
 
 }  // namespace
 
+StageCatalogue::Scratch::Scratch()
+    : previous_(platform::Scene::Current()), scene_(std::make_unique<platform::Scene>()) {
+  platform::Scene::SetCurrent(previous_);
+}
+
+StageCatalogue::Scratch::~Scratch() {
+  scene_.reset();
+  platform::Scene::SetCurrent(previous_);
+}
+
 void StageCatalogue::CheckRecord(platform::Content& content, const StageData& record, const std::string& file,
-                                 const std::string& path, platform::Scene& scene) {
+                                 const std::string& path, Scratch& scratch) {
+  platform::Scene& scene = scratch.Get();
   auto fail = [&](const std::string& field, const std::string& what) {
     throw platform::ContentError(file, path + "/" + field, what);
   };
@@ -132,8 +123,7 @@ void StageCatalogue::CheckRecord(platform::Content& content, const StageData& re
 
 void StageCatalogue::CheckSoilCube(const FieldReader& r, const std::string& cubeField,
                                    const std::string& distanceField, const platform::ObjectTemplate& cube,
-                                   float distance) {
-  ScratchScene scratch;
+                                   float distance, Scratch& scratch) {
   platform::Scene& scene = scratch.Get();
   Building building(scene);
   const Quat none(1, 0, 0, 0);
@@ -167,18 +157,17 @@ void StageCatalogue::CheckSoilCube(const FieldReader& r, const std::string& cube
   }
 }
 
-std::vector<StageData> StageCatalogue::Read(const FieldReader& r, const std::string& key) {
+std::vector<StageData> StageCatalogue::Read(const FieldReader& r, const std::string& key, Scratch& scratch) {
   platform::Content& content = r.GetContent();
   if (!r.Has(key)) r.Fail(key, "missing field (expected the stored catalogue file, " + std::string(kFile) + ")");
   std::vector<StageData> out;
-  ScratchScene scratch;
   auto readAll = [&](const FieldReader& holder, const std::string& field) {
     const auto records = holder.SubArray(field);
     if (records.empty()) holder.Fail(field, "the catalogue has no record (expected at least one big stage)");
     out.resize(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
       out[i].Load(records[i]);
-      CheckRecord(content, out[i], holder.File(), holder.PathOf(field) + "/" + std::to_string(i), scratch.Get());
+      CheckRecord(content, out[i], holder.File(), holder.PathOf(field) + "/" + std::to_string(i), scratch);
     }
   };
   if (r.Node().at(key).is_string()) {
@@ -197,7 +186,7 @@ std::vector<StageData> StageCatalogue::FromFolder(platform::Content& content) {
   const auto templates = content.LoadFolder(kFolder);
   std::vector<StageData> out;
   out.reserve(templates.size());
-  ScratchScene scratch;
+  Scratch scratch;
   for (const auto& t : templates) {
     platform::SceneObject* o = nullptr;
     {
@@ -210,7 +199,7 @@ std::vector<StageData> StageCatalogue::FromFolder(platform::Content& content) {
                                    "no Stage component (every template of the " + std::string(kFolder) +
                                        " folder is a big stage and carries one)");
     out.push_back(stage->p_StageData);
-    CheckRecord(content, out.back(), t->File(), StageDataPath(*t), scratch.Get());
+    CheckRecord(content, out.back(), t->File(), StageDataPath(*t), scratch);
   }
   if (out.empty())
     throw platform::ContentError(kFolder, "", "the folder holds no stage template (expected at least one big stage)");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,23 @@ namespace unearth {
 
 class StageCatalogue {
  public:
+  // A scene of its own for building templates to look at them (one is not cheap to make,
+  // with its physics world: the checks of one load share it). It is the current scene
+  // only while a template is being built in it; otherwise the game's scene stays the one
+  // managers find.
+  class Scratch {
+   public:
+    Scratch();
+    ~Scratch();
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    platform::Scene& Get() { return *scene_; }
+
+   private:
+    platform::Scene* previous_;
+    std::unique_ptr<platform::Scene> scene_;
+  };
+
   // The resource folder of the big stages, and where the stored catalogue lives (both
   // relative to the content folder).
   static constexpr const char* kFolder = "Stage";
@@ -29,7 +47,7 @@ class StageCatalogue {
 
   // The records of `key` in `r`: an array of records, or the path of a catalogue file
   // ({"allStageData": [...]}). At least one record; each checked by CheckRecord.
-  static std::vector<StageData> Read(const FieldReader& r, const std::string& key);
+  static std::vector<StageData> Read(const FieldReader& r, const std::string& key, Scratch& scratch);
   // Every template of the "Stage" folder in the loader's order, each carrying a Stage
   // component whose record is copied and checked.
   static std::vector<StageData> FromFolder(platform::Content& content);
@@ -43,10 +61,9 @@ class StageCatalogue {
   // extent along its largest axis; a boss answer object without a Stage component or
   // with fewer than 4 children; a layout without a SoilsParent, with children of its
   // own, or with a coordinate that is not finite. Each template is built once in
-  // `scratch`, a scene only for looking at templates, which also reads every component
-  // field.
+  // `scratch`, which also reads every component field.
   static void CheckRecord(platform::Content& content, const StageData& record, const std::string& file,
-                          const std::string& path, platform::Scene& scratch);
+                          const std::string& path, Scratch& scratch);
 
   // Throws ContentError on `cubeField` or `distanceField` of `r` unless cubes of `cube`
   // set `distance` apart can be played: each on the soil layer (only it is dug), with a
@@ -55,7 +72,7 @@ class StageCatalogue {
   // the cube beside it. Without that no cube would hold another, and the whole block
   // would fall at the first support check.
   static void CheckSoilCube(const FieldReader& r, const std::string& cubeField, const std::string& distanceField,
-                            const platform::ObjectTemplate& cube, float distance);
+                            const platform::ObjectTemplate& cube, float distance, Scratch& scratch);
 };
 
 }  // namespace unearth

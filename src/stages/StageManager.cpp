@@ -43,8 +43,10 @@ void StageManager::Load(FieldReader& r) {
   OneSoilTemplate = r.Template("OneSoilTemplate");
   soilCubeDistance = r.Float("soilCubeDistance");
   if (!(soilCubeDistance > 0.0f)) r.Fail("soilCubeDistance", "expected a positive distance");
-  StageCatalogue::CheckSoilCube(r, "OneSoilTemplate", "soilCubeDistance", *OneSoilTemplate, soilCubeDistance);
-  allStageData = StageCatalogue::Read(r, "allStageData");
+  StageCatalogue::Scratch scratch;
+  StageCatalogue::CheckSoilCube(r, "OneSoilTemplate", "soilCubeDistance", *OneSoilTemplate, soilCubeDistance,
+                                scratch);
+  allStageData = StageCatalogue::Read(r, "allStageData", scratch);
   stageBackground = r.TemplateArray("stageBackground");
   if (stageBackground.size() < StageViewTypeNames().size())
     r.Fail("stageBackground",

@@ -239,7 +239,7 @@ class QuickReader {
   bool Array(json& out, int depth) {
     out = json::array();
     auto& arr = out.get_ref<json::array_t&>();
-    arr.reserve(4);  // a coordinate's three numbers in one allocation instead of three
+    arr.reserve(3);  // a coordinate's three numbers in one allocation instead of three
     ++p_;
     Skip();
     if (p_ < end_ && *p_ == ']') {
