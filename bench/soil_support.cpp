@@ -261,9 +261,12 @@ void BM_SupportCheckAfterDig(benchmark::State& state) {
   ReportPerCheck(state, ours, bare);
   state.counters["queued"] = static_cast<double>(block.soils->connectSoils.size());
 }
-// Each iteration digs a new cube of the second layer; 30 stay below a third of the
-// smallest layer (100 cubes), so the layer always holds.
-BENCHMARK(BM_SupportCheckAfterDig)->Unit(benchmark::kMicrosecond)->Iterations(30)->Arg(10)->Arg(20)->Arg(30)->Arg(40);
+// Each iteration digs a new cube of the second layer, fewer than a third of the layer
+// (side^2 cubes), so the layer always holds.
+BENCHMARK(BM_SupportCheckAfterDig)->Unit(benchmark::kMicrosecond)->Iterations(30)->Arg(10);
+BENCHMARK(BM_SupportCheckAfterDig)->Unit(benchmark::kMicrosecond)->Iterations(120)->Arg(20);
+BENCHMARK(BM_SupportCheckAfterDig)->Unit(benchmark::kMicrosecond)->Iterations(250)->Arg(30);
+BENCHMARK(BM_SupportCheckAfterDig)->Unit(benchmark::kMicrosecond)->Iterations(400)->Arg(40);
 
 }  // namespace
 

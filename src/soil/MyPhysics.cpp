@@ -1,12 +1,17 @@
 #include "soil/MyPhysics.h"
 
 #include <cstddef>
+#include <new>
 #include <typeinfo>
 #include <vector>
 
 #include "core/Layers.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/MeshRenderer.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace unearth {
 
@@ -32,7 +37,10 @@ class RecordPool {
  public:
   static constexpr std::size_t kSlot =
       (sizeof(MyPhysics) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
-  static constexpr std::size_t kPerChunk = 1024;
+  // Chunks of one huge page where the system has them: a check that reads every record
+  // of a big block then misses the address cache once a chunk instead of once a page.
+  static constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
+  static constexpr std::size_t kPerChunk = kChunkBytes / kSlot;
 
   void* Take() {
     if (free_) {
@@ -41,7 +49,11 @@ class RecordPool {
       return f;
     }
     if (used_ == kPerChunk || chunks_.empty()) {
-      chunks_.push_back(static_cast<unsigned char*>(::operator new(kSlot * kPerChunk)));
+      void* chunk = ::operator new(kChunkBytes, std::align_val_t(kChunkBytes));
+#if defined(__linux__)
+      madvise(chunk, kChunkBytes, MADV_HUGEPAGE);  // a request; without it, ordinary pages
+#endif
+      chunks_.push_back(static_cast<unsigned char*>(chunk));
       used_ = 0;
     }
     return chunks_.back() + kSlot * used_++;

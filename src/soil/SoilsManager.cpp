@@ -252,7 +252,7 @@ void SoilsManager::SoilsCategorize() {
 
   // connectSoils is this manager's own queue: between checks only
   // CheckAndAddConnectFoundation adds to it. While it still holds what the last check
-  // left, the new one is made by moving its references, which, unlike copying them,
+  // left, it is brought up to date by moving its references, which, unlike copying them,
   // costs no trip to each cube's reference count; at_ says where each one is.
   const std::size_t queued = walk.tail;
   const bool same = !connectSoilsTouched_ && connectSoils.size() == writtenCount_ &&
@@ -265,27 +265,42 @@ void SoilsManager::SoilsCategorize() {
     const std::size_t common = std::min(writtenCount_, queued);
     while (d < common && w[d] == q[d]) ++d;
     if (d < queued || d < writtenCount_) {
-      // Into the spare list, which becomes connectSoils: the same start, then each cube
-      // from its old place (mostly a step or two away) or, new to the queue, its object.
-      Ref<SceneObject>* from = connectSoils.data();
-      spare_.reserve(queued);
-      for (std::size_t k = 0; k < d; ++k) spare_.push_back(std::move(from[k]));
+      // In place from d on: each slot takes its cube from where the old list has it (at_),
+      // and an occupant not moved yet is set aside first (at_ -2 - its place in spare_).
+      // After a dig most cubes move a place or two forward, so few are set aside.
+      if (queued > connectSoils.size()) connectSoils.resize(queued);
+      Ref<SceneObject>* to = connectSoils.data();
+      spare_.clear();
+      spareNodes_.clear();
       for (std::size_t k = d; k < queued; ++k) {
         const std::int32_t v = q[k];
+        const auto here = static_cast<std::int32_t>(k);
+        if (k < writtenCount_) {
+          const std::int32_t o = w[k];
+          if (o != v && at[o] == here) {
+            at[o] = -2 - static_cast<std::int32_t>(spare_.size());
+            spare_.push_back(std::move(to[k]));
+            spareNodes_.push_back(o);
+          }
+        }
         const std::int32_t j = at[v];
-        at[v] = static_cast<std::int32_t>(k);
-        if (j >= 0)
-          spare_.push_back(std::move(from[j]));
-        else
-          spare_.push_back(objs_[static_cast<std::size_t>(v)]);
+        if (j != here) {
+          if (j >= 0)
+            to[k] = std::move(to[j]);
+          else if (j <= -2)
+            to[k] = std::move(spare_[static_cast<std::size_t>(-2 - j)]);
+          else
+            to[k] = objs_[static_cast<std::size_t>(v)];
+        }
+        at[v] = here;
       }
-      // Cubes that left the queue still have their old place.
-      for (std::size_t j = d; j < writtenCount_; ++j) {
-        const std::int32_t u = w[j];
-        if (at[u] == static_cast<std::int32_t>(j) && !(j < queued && q[j] == u)) at[u] = -1;
-      }
-      connectSoils.swap(spare_);
-      spare_.clear();  // the references of cubes that left, the rest moved out
+      // Cubes that left the queue: set aside and never taken, or beyond its new end.
+      for (std::size_t i = 0; i < spareNodes_.size(); ++i)
+        if (at[spareNodes_[i]] == -2 - static_cast<std::int32_t>(i)) at[spareNodes_[i]] = -1;
+      for (std::size_t j = queued; j < writtenCount_; ++j)
+        if (at[w[j]] == static_cast<std::int32_t>(j)) at[w[j]] = -1;
+      connectSoils.resize(queued);
+      spare_.clear();
     }
   } else {
     for (std::size_t j = 0; j < writtenCount_; ++j) at[w[j]] = -1;

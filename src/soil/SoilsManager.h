@@ -74,7 +74,8 @@ class SoilsManager : public Singleton<SoilsManager> {
   std::vector<std::int32_t> written_;
   std::size_t writtenCount_ = 0;
   std::vector<std::int32_t> at_;         // per node, its place in connectSoils as written, -1 none
-  std::vector<Ref<SceneObject>> spare_;  // the next connectSoils while it is made; empty between checks
+  std::vector<Ref<SceneObject>> spare_;  // entries set aside while connectSoils is rewritten
+  std::vector<std::int32_t> spareNodes_;  // their nodes
   const Ref<SceneObject>* writtenData_ = nullptr;
   bool connectSoilsTouched_ = false;
   std::size_t registered_ = 0;
