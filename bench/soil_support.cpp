@@ -246,13 +246,25 @@ void BM_SupportCheckAfterDig(benchmark::State& state) {
       gone = nullptr;
       block.scene->RunFrame(0.0f);  // frees it
     }
-    auto t0 = std::chrono::steady_clock::now();
-    block.soils->SoilsCategorize();
-    ours += SecondsSince(t0);
-    t0 = std::chrono::steady_clock::now();
-    floating = flat.Fill();
-    benchmark::DoNotOptimize(floating);
-    bare += SecondsSince(t0);
+    // The frame leaves the caches to whichever runs first: each goes first in turn.
+    const auto check = [&] {
+      const auto t0 = std::chrono::steady_clock::now();
+      block.soils->SoilsCategorize();
+      ours += SecondsSince(t0);
+    };
+    const auto fill = [&] {
+      const auto t0 = std::chrono::steady_clock::now();
+      floating = flat.Fill();
+      benchmark::DoNotOptimize(floating);
+      bare += SecondsSince(t0);
+    };
+    if (dug % 2) {
+      check();
+      fill();
+    } else {
+      fill();
+      check();
+    }
   }
   std::size_t connected = 0;
   for (unearth::MyPhysics* p : block.cubes) connected += p && p->connectFoundation && !p->isBroken;
