@@ -199,7 +199,7 @@ void SoilsManager::SoilsCategorize() {
   const std::size_t listed = allSoils.size();
   std::size_t kept = 0;
   std::size_t writtenConnected = 0;
-  constexpr std::size_t kAhead = 32;  // ask for the records a little ahead
+  constexpr std::size_t kAhead = 64;  // ask for the records a little ahead
   for (std::size_t i = 0; i < listed; ++i) {
     if (!anyGone && i + kAhead < listed && live[i + kAhead] >= 0)
       if (const MyPhysics* ahead = rec[live[i + kAhead]]) __builtin_prefetch(&ahead->isBroken, 0);
