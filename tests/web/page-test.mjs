@@ -8,92 +8,25 @@
 //
 //   node tests/web/page-test.mjs SITE_DIR [OUT_DIR]
 // Needs playwright-core (NODE_PATH) and a Chromium on PATH or in $CHROMIUM.
-import { spawn, execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 
-const require = createRequire(import.meta.url);
-const { chromium } = require('playwright-core');
+import { PHONE, Trace, launch, makeChecks, nextFrame, phoneContext, serve, tap, touch } from './browser.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
 const site = path.resolve(process.argv[2] || 'build-web/site');
 const outDir = path.resolve(process.argv[3] || path.join(site, '..', 'page-test'));
 mkdirSync(outDir, { recursive: true });
-const W = 390, H = 844;
+const W = PHONE.width, H = PHONE.height;
 
-let passed = 0, failed = 0;
-function check(ok, what, detail = '') {
-  if (ok) { passed++; console.log(`ok    ${what}`); }
-  else { failed++; console.log(`FAIL  ${what}${detail ? ': ' + detail : ''}`); }
-  return ok;
+const checks = makeChecks();
+const check = checks.check;
+// Waits for a trace event; a check that fails, with the reason, when it does not come in time.
+async function until(trace, pred, what, ms) {
+  return (await trace.until(pred, ms)) || check(false, what, trace.why);
 }
 
-function chromiumPath() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    try { return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim(); } catch { /* next */ }
-  }
-  throw new Error('no Chromium found on PATH (set CHROMIUM)');
-}
-
-// tools/serve-web on a free loopback port; resolves with its address.
-function serve() {
-  return new Promise((resolve, reject) => {
-    const server = spawn('python3', [path.join(here, '..', '..', 'tools', 'serve-web'), '--bind', '127.0.0.1',
-      '--port', '0', site], { stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, UNEARTH_SERVE_QUIET: '1' } });
-    let text = '';
-    server.stdout.on('data', (d) => {
-      text += d;
-      const m = /http:\/\/localhost:(\d+)\//.exec(text);
-      if (m) resolve({ server, url: `http://127.0.0.1:${m[1]}/` });
-    });
-    server.on('exit', (code) => reject(new Error(`serve-web ended (${code}): ${text}`)));
-  });
-}
-
-// The game's trace lines (JSON on the console) and everything else it said.
-class Trace {
-  constructor(page) {
-    this.events = [];
-    this.errors = [];
-    page.on('console', (m) => {
-      const text = m.text();
-      if (text.startsWith('{')) {
-        try { this.events.push(JSON.parse(text)); return; } catch { /* not a trace line */ }
-      }
-      if (m.type() === 'error' || /unearth:/.test(text)) this.errors.push(text);
-    });
-    page.on('pageerror', (e) => this.errors.push(String(e)));
-  }
-  has(pred) { return this.events.some(pred); }
-  last(pred) { for (let i = this.events.length - 1; i >= 0; i--) if (pred(this.events[i])) return this.events[i]; return null; }
-  async until(page, pred, what, ms) {
-    const end = Date.now() + ms;
-    while (Date.now() < end) {
-      if (this.has(pred)) return true;
-      if (this.errors.length) break;
-      await page.waitForTimeout(50);
-    }
-    return check(false, what, `not seen in ${ms} ms${this.errors.length ? '; ' + this.errors.join(' | ') : ''}`);
-  }
-}
-
-// Touches through the browser's own input pipeline, as a phone's screen sends them.
-async function touch(cdp, type, x, y) {
-  await cdp.send('Input.dispatchTouchEvent', {
-    type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }],
-  });
-}
-const nextFrame = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
-
-async function tapToDig(page, cdp) {
-  // The start panel is one button; its label sits low on the screen.
-  await touch(cdp, 'touchStart', W / 2, H * 0.78);
-  for (let i = 0; i < 3; i++) await nextFrame(page);
-  await touch(cdp, 'touchEnd', W / 2, H * 0.78);
-}
+// The start panel is one button; its label sits low on the screen.
+const tapToDig = (page, cdp) => tap(page, cdp, W / 2, H * 0.78);
 
 // One held finger sweeping the aim over the block row by row, as a player digs.
 async function dig(page, cdp, trace, stopWhen, ms) {
@@ -170,21 +103,14 @@ async function setHidden(page, hidden) {
   }, hidden);
 }
 
-const { server, url } = await serve();
-const browser = await chromium.launch({
-  executablePath: chromiumPath(),
-  headless: true,
-  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--disable-quic',
-    '--autoplay-policy=user-gesture-required',
-    '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+const { server, url } = await serve(site);
+// Chromium holds audio until a gesture, as a phone's browser does.
+const browser = await launch(['--autoplay-policy=user-gesture-required']);
 try {
-  const context = await browser.newContext({ viewport: { width: W, height: H }, deviceScaleFactor: 3,
-    isMobile: true, hasTouch: true });
+  const context = await phoneContext(browser);
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   const trace = new Trace(page);
-  trace.page = page;
   const gameUrl = url + '?flags=' + encodeURIComponent('--trace - --seed 1');
 
   const first = await openGame(context, gameUrl, trace);
@@ -199,13 +125,13 @@ try {
   check(canvas.w * canvas.h <= 720 * 1280 * 1.05 && canvas.w > W, 'the pixel ratio is capped near the design size',
     JSON.stringify(canvas));
   // The block rises into place before the start panel takes a touch.
-  check(await trace.until(page, (e) => e.event === 'state' && e.to === 'SpawnPerformanceComplete', 'the start screen',
+  check(await until(trace, (e) => e.event === 'state' && e.to === 'SpawnPerformanceComplete', 'the start screen',
     60000), 'the start screen is shown');
   await page.screenshot({ path: path.join(outDir, 'start.png') });
 
   const silent = await sound(page, 0);
   await tapToDig(page, cdp);
-  check(await trace.until(page, (e) => e.event === 'state' && e.to === 'ingame', 'ingame', 60000),
+  check(await until(trace, (e) => e.event === 'state' && e.to === 'ingame', 'ingame', 60000),
     'a touch on TAP TO DIG starts the stage');
   // The stage's music is playing by now (it fades in over a second and a half).
   const playing = await sound(page, 2500);
@@ -236,10 +162,10 @@ try {
     await page.reload();
     await page.waitForFunction(() => window.unearthFirstFrameMs !== undefined, null, { timeout: 120000 });
     trace.events.splice(0, events);
-    await trace.until(page, (e) => e.event === 'state' && e.to === 'SpawnPerformanceComplete', 'the start screen again',
+    await until(trace, (e) => e.event === 'state' && e.to === 'SpawnPerformanceComplete', 'the start screen again',
       60000);
     await tapToDig(page, cdp);
-    await trace.until(page, (e) => e.event === 'state' && e.to === 'ingame', 'ingame again', 60000);
+    await until(trace, (e) => e.event === 'state' && e.to === 'ingame', 'ingame again', 60000);
     await dig(page, cdp, trace, (e) => e.event === 'crystal', 90000);
     const next = trace.events.find((e) => e.event === 'crystal');
     check(next !== null && next.count === before + 1, 'a reload keeps the crystal count',
@@ -284,5 +210,5 @@ try {
   await browser.close();
   server.kill();
 }
-console.log(`web page: ${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+console.log(`web page: ${checks.passed} passed, ${checks.failed} failed`);
+process.exit(checks.failed ? 1 : 0);
