@@ -59,39 +59,18 @@ bool Mixer::PlayMusic(const SoundBuffer* music, float gain, float fadeSeconds) {
   return Push(c);
 }
 
-bool Mixer::StopMusic(float fadeSeconds) {
+bool Mixer::PushValue(Op op, float value) {
   Command c;
-  c.op = Op::StopMusic;
-  c.value = fadeSeconds;
+  c.op = op;
+  c.value = value;
   return Push(c);
 }
 
-bool Mixer::StopEffects() {
-  Command c;
-  c.op = Op::StopEffects;
-  return Push(c);
-}
-
-bool Mixer::SetMasterGain(float gain) {
-  Command c;
-  c.op = Op::MasterGain;
-  c.value = gain;
-  return Push(c);
-}
-
-bool Mixer::SetMusicGain(float gain) {
-  Command c;
-  c.op = Op::MusicGain;
-  c.value = gain;
-  return Push(c);
-}
-
-bool Mixer::SetMuted(bool muted) {
-  Command c;
-  c.op = Op::Mute;
-  c.value = muted ? 1.0f : 0.0f;
-  return Push(c);
-}
+bool Mixer::StopMusic(float fadeSeconds) { return PushValue(Op::StopMusic, fadeSeconds); }
+bool Mixer::StopEffects() { return PushValue(Op::StopEffects, 0.0f); }
+bool Mixer::SetMasterGain(float gain) { return PushValue(Op::MasterGain, gain); }
+bool Mixer::SetMusicGain(float gain) { return PushValue(Op::MusicGain, gain); }
+bool Mixer::SetMuted(bool muted) { return PushValue(Op::Mute, muted ? 1.0f : 0.0f); }
 
 void Mixer::StartVoice(const Command& c) {
   int sounding = 0;

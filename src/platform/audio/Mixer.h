@@ -77,6 +77,7 @@ class Mixer {
   };
 
   bool Push(const Command& c);
+  bool PushValue(Op op, float value);  // a command that carries one number
   void Apply(const Command& c);
   void StartVoice(const Command& c);
 
