@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include <LinearMath/btTransformUtil.h>
 
@@ -107,30 +109,146 @@ struct PairFilter : btOverlapFilterCallback {
   }
 };
 
-struct RayCallback : btCollisionWorld::RayResultCallback {
-  RayCallback(const Impl& i, LayerMask m, const btVector3& f) : impl(i), mask(m), from(f) {}
+// Where a ray (o + d * f for f in [0, maxFraction]) enters an axis-aligned box grown by
+// `pad` on every side: false if it misses it. A ray inside the box enters at 0.
+bool RayEntersAabb(const btVector3& o, const btVector3& d, const btVector3& mn, const btVector3& mx,
+                   btScalar pad, btScalar maxFraction, btScalar& enter) {
+  btScalar lo = 0, hi = maxFraction;
+  for (int i = 0; i < 3; ++i) {
+    const btScalar a = mn[i] - pad, b = mx[i] + pad;
+    if (d[i] == 0) {
+      if (o[i] < a || o[i] > b) return false;
+      continue;
+    }
+    const btScalar inv = 1 / d[i];
+    btScalar t0 = (a - o[i]) * inv, t1 = (b - o[i]) * inv;
+    if (t0 > t1) std::swap(t0, t1);
+    lo = std::max(lo, t0);
+    hi = std::min(hi, t1);
+    if (lo > hi) return false;
+  }
+  enter = lo;
+  return true;
+}
+
+// A ray against a box of half extents `h` in the box's own frame (the slab test): the
+// fraction where it comes in and the face it comes through (axis; the normal points
+// against the ray). Faces belong to the box, so a ray along the seam of two boxes meets
+// both, and one starting on a face and heading in meets it at 0. A ray starting inside
+// the box, or on its face heading out, never meets it.
+bool RayEntersBox(const btVector3& o, const btVector3& d, const btVector3& h, btScalar maxFraction, btScalar& enter,
+                  int& axis) {
+  btScalar lo = -BT_LARGE_FLOAT, hi = BT_LARGE_FLOAT;
+  axis = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (d[i] == 0) {
+      if (o[i] < -h[i] || o[i] > h[i]) return false;
+      continue;
+    }
+    const btScalar inv = 1 / d[i];
+    btScalar t0 = (-h[i] - o[i]) * inv, t1 = (h[i] - o[i]) * inv;
+    if (t0 > t1) std::swap(t0, t1);
+    if (t0 > lo) {
+      lo = t0;
+      axis = i;
+    }
+    hi = std::min(hi, t1);
+    if (lo > hi) return false;
+  }
+  if (axis < 0 || lo < 0 || lo > maxFraction) return false;
+  enter = lo;
+  return true;
+}
+
+// Compound children's bounds are exact; the ray's and the child's frames round apart by
+// an ulp or so, and the walk must not drop a box its own test would meet at an edge.
+constexpr btScalar kChildBoundsPad = 1e-4f;
+
+// The nearest box a ray meets, walking Bullet's trees (the broadphase's, each compound's
+// own) nearest first and skipping what lies beyond the best hit so far. Equal hits go to
+// the collider created first, whatever the trees' shapes.
+struct RayWalk {
+  RayWalk(const Impl& i, LayerMask m, const btVector3& f, const btVector3& t)
+      : impl(i), mask(m), from(f), delta(t - f) {}
   const Impl& impl;
   LayerMask mask;
-  btVector3 from;
+  btVector3 from, delta;
+  btScalar best = 1;
   int slot = -1;
+  std::uint64_t serial = 0;
   btVector3 normal{0, 0, 0};
+  struct Entry {
+    const btDbvtNode* node;
+    btScalar enter;
+  };
+  std::vector<Entry> stack;
 
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return impl.ObjectAllowed(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask);
+  // Offers a box to the walk: its pose `t` in the frame of the ray `o + d * f`, and that
+  // frame's world axes.
+  void Box(int s, const btTransform& t, const btVector3& o, const btVector3& d, const btMatrix3x3& frame) {
+    const Impl::ColliderRec& r = impl.colliders[s];
+    btScalar enter;
+    int axis;
+    const btVector3 lo = t.invXform(o), ld = d * t.getBasis();
+    if (!RayEntersBox(lo, ld, r.half, best, enter, axis)) return;
+    if (enter == best && slot >= 0 && r.serial > serial) return;
+    if (!impl.LayerAllowed(s, mask)) return;
+    best = enter;
+    slot = s;
+    serial = r.serial;
+    btVector3 n(0, 0, 0);
+    n[axis] = ld[axis] > 0 ? -1 : 1;
+    normal = frame * (t.getBasis() * n);
   }
 
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    const int s = impl.SlotOfObject(r.m_collisionObject, child);
-    // Bullet already skips the box a ray starts in; the explicit test makes it a promise.
-    if (s < 0 || !impl.LayerAllowed(s, mask) || impl.ContainsPoint(s, from))
-      return m_closestHitFraction;
-    slot = s;
-    m_closestHitFraction = r.m_hitFraction;
-    m_collisionObject = r.m_collisionObject;
-    normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    return r.m_hitFraction;
+  // Walks one tree with a ray `o + d * f` in the tree's frame, leaves to `leaf`.
+  template <class Leaf>
+  void Walk(const btDbvtNode* root, const btVector3& o, const btVector3& d, btScalar pad, Leaf&& leaf) {
+    if (!root) return;
+    const std::size_t base = stack.size();
+    btScalar enter;
+    if (!RayEntersAabb(o, d, root->volume.Mins(), root->volume.Maxs(), pad, best, enter)) return;
+    stack.push_back({root, enter});
+    while (stack.size() > base) {
+      const Entry e = stack.back();
+      stack.pop_back();
+      if (e.enter > best) continue;
+      if (e.node->isleaf()) {
+        leaf(e.node);
+        continue;
+      }
+      Entry kids[2];
+      int n = 0;
+      for (const btDbvtNode* c : e.node->childs)
+        if (RayEntersAabb(o, d, c->volume.Mins(), c->volume.Maxs(), pad, best, enter)) kids[n++] = {c, enter};
+      if (n == 2 && kids[0].enter < kids[1].enter) std::swap(kids[0], kids[1]);
+      for (int k = 0; k < n; ++k) stack.push_back(kids[k]);  // the nearer comes off first
+    }
+  }
+
+  void Object(const btCollisionObject* o) {
+    if (!impl.ObjectAllowed(o, mask)) return;
+    const btTransform& t = o->getWorldTransform();
+    switch (o->getUserIndex2()) {
+      case Impl::kSingleTag:
+      case Impl::kBodyTag: Box(o->getUserIndex(), t, from, delta, btMatrix3x3::getIdentity()); break;
+      case Impl::kChunkTag: {
+        const auto* c = static_cast<const Impl::Chunk*>(o->getUserPointer());
+        const btCompoundShape& shape = c->shape;
+        const btVector3 lo = t.invXform(from), ld = delta * t.getBasis();
+        auto child = [&](int i) {
+          const int s = shape.getChildShape(i)->getUserIndex();
+          if (s >= 0) Box(s, shape.getChildTransform(i), lo, ld, t.getBasis());
+        };
+        if (const btDbvt* tree = shape.getDynamicAabbTree()) {
+          Walk(tree->m_root, lo, ld, kChildBoundsPad, [&](const btDbvtNode* leaf) { child(leaf->dataAsInt); });
+        } else {
+          for (int i = 0; i < shape.getNumChildShapes(); ++i) child(i);
+        }
+        break;
+      }
+      default: break;
+    }
   }
 };
 
@@ -1599,11 +1717,16 @@ Impl::RayFound Impl::CastRay(const Ray& ray, float maxDistance, LayerMask mask) 
   }
   if (!(r.length > 0.0f)) return r;
   r.to = r.from + dir * r.length;
-  RayCallback cb(*this, mask, r.from);
-  world->rayTest(r.from, r.to, cb);
-  r.slot = cb.slot;
-  r.fraction = static_cast<float>(cb.m_closestHitFraction);
-  r.normal = cb.normal;
+  RayWalk walk(*this, mask, r.from, r.to);
+  walk.stack.reserve(64);
+  for (const btDbvt& set : broadphase->m_sets)
+    walk.Walk(set.m_root, r.from, walk.delta, 0, [&](const btDbvtNode* leaf) {
+      const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+      walk.Object(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    });
+  r.slot = walk.slot;
+  r.fraction = static_cast<float>(walk.best);
+  r.normal = walk.normal;
   return r;
 }
 

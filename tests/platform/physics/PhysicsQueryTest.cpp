@@ -1,5 +1,7 @@
 // Ray, sphere-overlap and sphere-sweep semantics the game relies on.
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "PhysicsTestSupport.h"
@@ -32,6 +34,75 @@ TEST_F(QueryTest, RayNeverReportsTheBoxItStartsIn) {
   for (const Vec3& dir : {Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, -1, 0), Vec3(1, 1, 1)})
     EXPECT_EQ(HitName(Vec3(10.3f, 0.1f, 0), dir), "-");
   EXPECT_EQ(HitName(Vec3(10.3f, 0, 0), Vec3(-1, 0, 0)), "start");  // through its own box to the next
+}
+
+TEST_F(QueryTest, RayOnFacesEdgesAndSeamsIsPinned) {
+  // Two cubes touching along y = 0.5, and a block's two children touching along x = 0.
+  Box("low", Vec3(0, 0, 5));
+  Box("high", Vec3(0, 1, 5));
+  SceneObject* block = scene.CreateObject("block");
+  block->SetPosition(Vec3(10, 0, 0));
+  Box("right", Vec3(10.5f, 0, 5), Vec3(1.0f), block);
+  Box("left", Vec3(9.5f, 0, 5), Vec3(1.0f), block);
+  struct Case {
+    Vec3 origin, dir;
+    const char* expected;
+    float distance;
+    Vec3 normal;
+  };
+  const Case cases[] = {
+      // Along a seam: both faces meet it at once; the collider made first wins.
+      {Vec3(0, 0.5f, 0), Vec3(0, 0, 1), "low", 4.5f, Vec3(0, 0, -1)},
+      {Vec3(10, 0, 0), Vec3(0, 0, 1), "right", 4.5f, Vec3(0, 0, -1)},
+      // Along a cube's outer face: the face belongs to the cube.
+      {Vec3(0, 1.5f, 0), Vec3(0, 0, 1), "high", 4.5f, Vec3(0, 0, -1)},
+      {Vec3(0.5f, 0, 0), Vec3(0, 0, 1), "low", 4.5f, Vec3(0, 0, -1)},
+      // Just outside it: nothing.
+      {Vec3(0, 1.501f, 0), Vec3(0, 0, 1), "-", 0, Vec3(0)},
+      // Starting on a face heading in: met at once, through that face.
+      {Vec3(0, 0, 4.5f), Vec3(0, 0, 1), "low", 0.0f, Vec3(0, 0, -1)},
+      {Vec3(0, 1.5f, 5), Vec3(0, -1, 0), "high", 0.0f, Vec3(0, 1, 0)},
+      // Starting on a face heading out: the box is left behind.
+      {Vec3(0, 0, 5.5f), Vec3(0, 0, 1), "-", 0, Vec3(0)},
+      // From the shared face into the cube below: the one above is left, the one below met.
+      {Vec3(0.2f, 0.5f, 5), Vec3(0, -1, 0), "low", 0.0f, Vec3(0, 1, 0)},
+      // Through a corner, diagonally.
+      {Vec3(-1, -1, 5), Vec3(1, 1, 0), "low", 0.70711f, Vec3(-1, 0, 0)},
+  };
+  for (const auto& c : cases) {
+    auto hit = Physics().Raycast(Ray{c.origin, glm::normalize(c.dir)});
+    const std::string what = std::to_string(c.origin.x) + "," + std::to_string(c.origin.y) + "," +
+                             std::to_string(c.origin.z);
+    if (std::string(c.expected) == "-") {
+      EXPECT_FALSE(hit) << what;
+      continue;
+    }
+    ASSERT_TRUE(hit) << what;
+    EXPECT_EQ(hit->object->Name(), c.expected) << what;
+    EXPECT_NEAR(hit->distance, c.distance, 1e-5f) << what;
+    EXPECT_NEAR(glm::length(hit->normal - c.normal), 0.0f, 1e-5f) << what;
+  }
+}
+
+TEST_F(QueryTest, RayMeetsATurnedCubeOnItsFaceExactly) {
+  // A cube turned 45 degrees about y: its near corner at z = 5 - 1/sqrt(2); the ray at
+  // x = 0.2 meets the face running from that corner to (1/sqrt(2), 5).
+  SceneObject* block = scene.CreateObject("block");
+  block->SetPosition(Vec3(0, 0, 5));
+  block->SetRotation(math::Euler(0, 45.0f, 0));
+  Box("turned", Vec3(0, 0, 5), Vec3(1.0f), block);
+  const float r = std::sqrt(0.5f);
+  for (int side : {1, -1}) {
+    auto hit = Physics().Raycast(Ray{Vec3(0.2f * side, 0, 0), Vec3(0, 0, 1)});
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->distance, 5.0f - r + 0.2f, 1e-5f);
+    EXPECT_NEAR(hit->point.z, 5.0f - r + 0.2f, 1e-5f);
+    EXPECT_NEAR(hit->normal.x, r * side, 1e-5f);
+    EXPECT_NEAR(hit->normal.z, -r, 1e-5f);
+    // Grazing the corner: a ray a hair beside it misses, one a hair inside meets it.
+    EXPECT_FALSE(Physics().Raycast(Ray{Vec3(0.7075f * side, 0, 0), Vec3(0, 0, 1)}));
+    EXPECT_TRUE(Physics().Raycast(Ray{Vec3(0.7065f * side, 0, 0), Vec3(0, 0, 1)}));
+  }
 }
 
 TEST_F(QueryTest, RayRespectsLengthAndLayerMask) {
