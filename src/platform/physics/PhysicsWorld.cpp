@@ -13,6 +13,7 @@
 #include "platform/SceneObject.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/BoxCompoundAlgorithm.h"
+#include "platform/physics/DebrisContact.h"
 #include "platform/physics/PhysicsWorldImpl.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -1164,12 +1165,26 @@ void Impl::Wake(const Rigidbody* rb) {
   b.flyingRest = 0;
 }
 
+namespace {
+
+// The ground: a level static box much wider, both ways, than it is high.
+bool IsFloor(const btCollisionObject& o, const btVector3& half) {
+  const btMatrix3x3& m = o.getWorldTransform().getBasis();
+  const bool level = btFabs(m[1][1]) > 0.9999f && btFabs(m[0][0]) > 0.9999f;
+  return level && half.x() >= kFloorFlatness * half.y() && half.z() >= kFloorFlatness * half.y();
+}
+
+}  // namespace
+
 void Impl::GatherFlightWorld() {
   floors.clear();
   movers.clear();
   obstacleBoxes.clear();
   anyObstacle = false;
+  anySolid = false;
+  solidsMoved = false;
   btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+  btVector3 solidLo = lo, solidHi = hi;
   const btCollisionObjectArray& objects = world->getCollisionObjectArray();
   for (int i = 0; i < objects.size(); ++i) {
     const btCollisionObject* o = objects[i];
@@ -1179,42 +1194,37 @@ void Impl::GatherFlightWorld() {
     if (tag == kQueryTag) continue;
     if (tag == kBodyTag && proxy->m_collisionFilterGroup == btBroadphaseProxy::DebrisFilter) continue;
     if (tag == kSingleTag) {
-      const btMatrix3x3& m = o->getWorldTransform().getBasis();
       const btVector3& half = colliders[o->getUserIndex()].half;
-      const bool level = btFabs(m[1][1]) > 0.9999f && btFabs(m[0][0]) > 0.9999f;
-      if (level && half.x() >= kFloorFlatness * half.y() && half.z() >= kFloorFlatness * half.y()) {
+      if (IsFloor(*o, half)) {
         const btVector3& c = o->getWorldTransform().getOrigin();
         floors.push_back({c.y() + half.y(), c.x() - half.x(), c.x() + half.x(), c.z() - half.z(), c.z() + half.z()});
         continue;
       }
     }
-    btVector3 a = proxy->m_aabbMin, b = proxy->m_aabbMax;
-    if (tag == kBodyTag && o->isActive()) {
+    const btVector3& a = proxy->m_aabbMin;
+    const btVector3& b = proxy->m_aabbMax;
+    if (tag == kChunkTag || tag == kSingleTag) {
+      // Met by the flyer itself, step by step, where it is now (see MeetSolids).
+      if (tag == kChunkTag) {
+        const auto* c = static_cast<const Chunk*>(o->getUserPointer());
+        if (c->group->letsDebrisThrough) continue;
+        solidsMoved = solidsMoved || c->movedStep == stepCount;
+      } else {
+        solidsMoved = solidsMoved || colliders[o->getUserIndex()].movedStep == stepCount;
+      }
+      solidLo.setMin(a);
+      solidHi.setMax(b);
+      anySolid = true;
+      continue;
+    }
+    if (o->isActive()) {
       const btVector3 ahead = static_cast<const btRigidBody*>(o)->getLinearVelocity().absolute() * 0.5f +
                               btVector3(kFlightClearance, kFlightClearance, kFlightClearance);
       movers.emplace_back(a - ahead - btVector3(0, BT_LARGE_FLOAT, 0), b + ahead);
       continue;
     }
-    btVector3 reachable(kFlightClearance, kFlightClearance, kFlightClearance);
-    if (tag == kChunkTag) {
-      // A block turns: take the sphere its children sweep about the block's centre.
-      const auto* c = static_cast<const Chunk*>(o->getUserPointer());
-      if (c->group->letsDebrisThrough) continue;
-      btVector3 la, lb;
-      c->shape.getAabb(btTransform::getIdentity(), la, lb);
-      const btVector3 centre = o->getWorldTransform().getOrigin();
-      btVector3 far = la.absolute();
-      far.setMax(lb.absolute());
-      const btScalar reach = far.length();
-      // Where its children can get to this frame, at the speed it last moved.
-      const btScalar speed = c->object.getLinearVelocity().length() + c->object.getAngularVelocity().length() * reach;
-      reachable += btVector3(1, 1, 1) * (speed * flightHorizon);
-      obstacleBoxes.emplace_back(a - reachable, b + reachable);
-      a = centre - btVector3(reach, reach, reach);
-      b = centre + btVector3(reach, reach, reach);
-    } else {
-      obstacleBoxes.emplace_back(a - reachable, b + reachable);
-    }
+    const btVector3 reachable(kFlightClearance, kFlightClearance, kFlightClearance);
+    obstacleBoxes.emplace_back(a - reachable, b + reachable);
     lo.setMin(a);
     hi.setMax(b);
     anyObstacle = true;
@@ -1222,6 +1232,8 @@ void Impl::GatherFlightWorld() {
   const btVector3 room(kFlightClearance, kFlightClearance, kFlightClearance);
   obstaclesMin = lo - room;
   obstaclesMax = hi + room;
+  solidsMin = solidLo;
+  solidsMax = solidHi;
 }
 
 bool Impl::MayStartInFlight(const BodyRec& b, const ColliderRec& r) const {
@@ -1241,27 +1253,25 @@ bool Impl::CanOnlyMeetFloors(const BodyRec& b, const ColliderRec& r) const {
         c.z() + radius > lo.z() && c.z() - radius < hi.z())
       return false;
   if (!anyObstacle) return true;
-  // Nothing pushes debris sideways in flight and friction only slows it: beside the
-  // obstacles and not heading back, it never returns.
+  // Nothing but a solid pushes debris sideways in flight, and friction only slows it:
+  // beside the obstacles and the solids and not heading back, it never returns.
+  btVector3 near = obstaclesMin, far = obstaclesMax;
+  if (anySolid) {
+    near.setMin(solidsMin);
+    far.setMax(solidsMax);
+  }
   for (int axis : {0, 2}) {
-    if (c[axis] - radius > obstaclesMax[axis] && v[axis] >= 0) return true;
-    if (c[axis] + radius < obstaclesMin[axis] && v[axis] <= 0) return true;
+    if (c[axis] - radius > far[axis] && v[axis] >= 0) return true;
+    if (c[axis] + radius < near[axis] && v[axis] <= 0) return true;
   }
   // Below them and unable to rise to them: no bounce goes higher than the fall before it.
   const btScalar rise = v.y() > 0 && g.y() < 0 ? v.y() * v.y() / (-2 * g.y()) : (v.y() > 0 ? BT_LARGE_FLOAT : 0);
-  if (c.y() + radius + rise < obstaclesMin.y()) return true;
-  // Among them (over a block, beside a turning one) but clear of each for this frame:
-  // everywhere it can be by the end of the frame, the bounce off a floor included (no
-  // higher than where it starts, no faster sideways).
+  if (c.y() + radius + rise < near.y()) return true;
+  // Among them but clear of each for this frame: everywhere it can get to by the end of
+  // the frame, whichever way a bounce turns it (none makes it faster).
   const btScalar t = flightHorizon;
-  const btVector3 end = c + v * t + g * (0.5f * t * t);
-  btVector3 lo = c, hi = c;
-  lo.setMin(end);
-  hi.setMax(end);
-  if (v.y() > 0 && g.y() < 0) hi.setY(btMax(hi.y(), c.y() + btMin(rise, v.y() * t)));
-  const btScalar room = radius + kFlightClearance;
-  lo -= btVector3(room, room, room);
-  hi += btVector3(room, room, room);
+  const btScalar reach = (v.length() + g.length() * t) * t + radius + kFlightClearance;
+  const btVector3 lo = c - btVector3(reach, reach, reach), hi = c + btVector3(reach, reach, reach);
   for (const auto& [boxLo, boxHi] : obstacleBoxes)
     if (lo.x() < boxHi.x() && hi.x() > boxLo.x() && lo.y() < boxHi.y() && hi.y() > boxLo.y() && lo.z() < boxHi.z() &&
         hi.z() > boxLo.z())
@@ -1361,17 +1371,21 @@ bool Impl::RestOnBlock(BodyRec& b, const Touch& t) {
   if (b.flyingRest < kFlightSleep || t.count == 0 || !t.holds) return false;
   world->removeRigidBody(b.body.get());
   b.flying = true;
+  StartRiding(b, t.chunks, t.count);
+  return true;
+}
+
+void Impl::StartRiding(BodyRec& b, Chunk* const* chunks, int count) {
   b.flyingAsleep = true;
   b.restOn.reset();
-  b.riding = t.chunks[0];
-  b.rideCount = t.count;
-  for (int k = 0; k < t.count; ++k) {
-    b.rideOn[k] = t.chunks[k];
-    b.rideChanges[k] = t.chunks[k]->changes;
-    ++t.chunks[k]->riders;
+  b.riding = chunks[0];
+  b.rideCount = count;
+  for (int k = 0; k < count; ++k) {
+    b.rideOn[k] = chunks[k];
+    b.rideChanges[k] = chunks[k]->changes;
+    ++chunks[k]->riders;
   }
   b.rideLocal = b.riding->object.getWorldTransform().inverseTimes(b.body->getWorldTransform());
-  return true;
 }
 
 void Impl::StartFlights() {
@@ -1391,8 +1405,18 @@ void Impl::StartFlights() {
                          c.y() - radius < hi.y() && c.z() + radius > lo.z() && c.z() - radius < hi.z());
       bool same = true;
       for (int k = 0; k < b.rideCount; ++k)
-        same = same && b.rideOn[k]->changes == b.rideChanges[k] && b.rideOn[k]->inWorld;
-      if (b.flyingAsleep && !near && same)
+        same = same && b.rideOn[k]->changes == b.rideChanges[k] && b.rideOn[k]->inWorld &&
+               !b.rideOn[k]->group->letsDebrisThrough;
+      if (b.flyingAsleep && !near && same) {
+        flying.push_back(static_cast<int>(i));
+        continue;
+      }
+      // Its support changed, it grew or it was woken: flown again, meeting the block
+      // itself, unless something else is near.
+      StopRiding(b);
+      b.flyingAsleep = false;
+      b.flyingRest = 0;
+      if (CanOnlyMeetFloors(b, r))
         flying.push_back(static_cast<int>(i));
       else
         Land(static_cast<int>(i));
@@ -1400,6 +1424,12 @@ void Impl::StartFlights() {
     }
     if (b.flying) {
       if (CanOnlyMeetFloors(b, r)) {
+        // Asleep beside a solid that moved (a turning block, a cube put back): awake to
+        // meet it.
+        if (b.flyingAsleep && solidsMoved && SolidMovedNear(b, r)) {
+          b.flyingAsleep = false;
+          b.flyingRest = 0;
+        }
         flying.push_back(static_cast<int>(i));
       } else {
         Land(static_cast<int>(i));
@@ -1482,21 +1512,215 @@ void Impl::FlyDebris(btScalar dt) {
       next.setRotation((part * next.getRotation()).normalized());
       w *= 1 - kFlightFlatten;
     }
+    SolidTouch touch;
+    if (anySolid) {
+      // Everywhere the box is during the step.
+      const btScalar radius = half.length();
+      const btVector3 r(radius, radius, radius);
+      btVector3 lo = t.getOrigin(), hi = lo;
+      lo.setMin(next.getOrigin());
+      hi.setMax(next.getOrigin());
+      lo -= r;
+      hi += r;
+      if (TestAabbAgainstAabb2(lo, hi, solidsMin, solidsMax)) {
+        FindSolids(lo, hi, &b.rb->Object());
+        if (!solidBoxes.empty()) MeetSolids(b, t, next, v, w, dt, touch);
+      }
+    }
     body.setLinearVelocity(v);
     body.setAngularVelocity(w);
     body.setWorldTransform(next);
     body.setInterpolationWorldTransform(next);
+    // Still as Bullet counts it, seen from what holds it up.
     const btScalar lin = body.getLinearSleepingThreshold(), ang = body.getAngularSleepingThreshold();
-    if (onFloor && v.length2() < lin * lin && w.length2() < ang * ang) {
+    const btVector3 dv = v - touch.groundVelocity, dw = w - touch.groundSpin;
+    if ((onFloor || touch.holds || touch.single) && dv.length2() < lin * lin && dw.length2() < ang * ang) {
       b.flyingRest += dt;
     } else {
       b.flyingRest = 0;
     }
     if (b.flyingRest >= kFlightSleep) {
-      body.setLinearVelocity(btVector3(0, 0, 0));
-      body.setAngularVelocity(btVector3(0, 0, 0));
-      b.flyingAsleep = true;
+      if (touch.count > 0 && touch.holds && !touch.others && !touch.single) {
+        // On a block: carried with the compounds it touches until one of them changes.
+        StartRiding(b, touch.chunks, touch.count);
+      } else if (touch.count == 0 && !touch.single) {
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+        b.flyingAsleep = true;
+      }
+      // Against a single static (the game may move it) or too many compounds: it stays
+      // awake, lying still.
     }
+  }
+}
+
+namespace {
+
+// Layers of solids a step pushes a flyer out of, shallowest first: a cube sliding over
+// the block's top is lifted by the cube under it before the next one's side can stop it.
+constexpr int kSolidRounds = 4;
+// Left between a pushed-out flyer and the face it touches, so the next step sees which
+// way it came.
+constexpr btScalar kSolidSkin = 1e-4f;
+// A contact this far from level holds a flyer up (as FindRestingOnChunks counts it).
+constexpr btScalar kHoldingSlope = 0.7f;
+
+struct SolidsInBounds : btBroadphaseAabbCallback {
+  SolidsInBounds(Impl& i, const btVector3& l, const btVector3& h, const SceneObject* s)
+      : impl(i), lo(l), hi(h), self(s) {}
+  Impl& impl;
+  btVector3 lo, hi;
+  const SceneObject* self;
+
+  struct Children : btDbvt::ICollide {
+    Children(Impl& i, Impl::Chunk& c) : impl(i), chunk(c) {}
+    Impl& impl;
+    Impl::Chunk& chunk;
+    void Process(const btDbvtNode* leaf) override {
+      const int i = leaf->dataAsInt;
+      const btCollisionShape* shape = chunk.shape.getChildShape(i);
+      if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return;  // compounds hold box colliders only
+      impl.solidBoxes.push_back({chunk.object.getWorldTransform() * chunk.shape.getChildTransform(i),
+                                 static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), &chunk});
+    }
+  };
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return true;
+    const int tag = o->getUserIndex2();
+    if (tag == Impl::kSingleTag) {
+      const btVector3& half = impl.colliders[o->getUserIndex()].half;
+      if (!IsFloor(*o, half)) impl.solidBoxes.push_back({o->getWorldTransform(), half, nullptr});
+      return true;
+    }
+    if (tag != Impl::kChunkTag) return true;
+    auto* c = static_cast<Impl::Chunk*>(o->getUserPointer());
+    if (c->group->letsDebrisThrough || c->group->Parent() == self) return true;
+    // The bounds in the compound's frame, then its own tree of children.
+    const btTransform& pose = o->getWorldTransform();
+    const btVector3 centre = pose.invXform((lo + hi) * 0.5f);
+    const btVector3 extent = pose.getBasis().transpose().absolute() * ((hi - lo) * 0.5f);
+    if (const btDbvt* tree = c->shape.getDynamicAabbTree()) {
+      Children children(impl, *c);
+      tree->collideTV(tree->m_root, btDbvtVolume::FromCE(centre, extent), children);
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+namespace {
+
+struct MovedSolidInBounds : btBroadphaseAabbCallback {
+  explicit MovedSolidInBounds(const Impl& i) : impl(i) {}
+  const Impl& impl;
+  bool found = false;
+  bool process(const btBroadphaseProxy* proxy) override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o->getUserIndex2() == Impl::kChunkTag) {
+      const auto* c = static_cast<const Impl::Chunk*>(o->getUserPointer());
+      found = found || (c->movedStep == impl.stepCount && !c->group->letsDebrisThrough);
+    } else if (o->getUserIndex2() == Impl::kSingleTag) {
+      found = found || impl.colliders[o->getUserIndex()].movedStep == impl.stepCount;
+    }
+    return !found;
+  }
+};
+
+}  // namespace
+
+bool Impl::SolidMovedNear(const BodyRec& b, const ColliderRec& r) const {
+  const btVector3& c = b.body->getWorldTransform().getOrigin();
+  const btScalar room = r.half.length() + kFlightClearance;
+  const btVector3 lo = c - btVector3(room, room, room), hi = c + btVector3(room, room, room);
+  if (!TestAabbAgainstAabb2(lo, hi, solidsMin, solidsMax)) return false;
+  MovedSolidInBounds visit(*this);
+  broadphase->aabbTest(lo, hi, visit);
+  return visit.found;
+}
+
+void Impl::FindSolids(const btVector3& lo, const btVector3& hi, const SceneObject* self) {
+  solidBoxes.clear();
+  SolidsInBounds visit(*this, lo, hi, self);
+  broadphase->aabbTest(lo, hi, visit);
+}
+
+// Pushes the flyer out of the solids its step took it into, with a bounce and friction on
+// its speed against each surface (a turning block's surface moves: its speed where the
+// flyer touches it), and turns it to lie on the face nearest a surface that holds it up.
+void Impl::MeetSolids(BodyRec& b, const btTransform& from, btTransform& next, btVector3& v, btVector3& w,
+                      btScalar dt, SolidTouch& touch) {
+  const btVector3& half = colliders[b.collider].half;
+  const btScalar gravityPress = b.body->getGravity().length() * dt;
+  for (int round = 0; round < kSolidRounds; ++round) {
+    const SolidBox* hit = nullptr;
+    debris::Push push;
+    for (const SolidBox& s : solidBoxes) {
+      debris::Push p;
+      if (debris::BoxPush(from, next, half, s.pose, s.half, p) && (!hit || p.depth < push.depth)) {
+        hit = &s;
+        push = p;
+      }
+    }
+    if (!hit) return;
+    const btVector3& n = push.normal;
+    next.getOrigin() += n * (push.depth + kSolidSkin);
+    btVector3 ground(0, 0, 0), spin(0, 0, 0);
+    if (hit->chunk) {
+      const btRigidBody& o = hit->chunk->object;
+      spin = o.getAngularVelocity();
+      ground = o.getLinearVelocity() + spin.cross(debris::DeepestPoint(next, half, n) - o.getWorldTransform().getOrigin());
+    }
+    btVector3 rel = v - ground;
+    const btScalar into = -rel.dot(n);
+    btScalar pressed = 0;
+    if (into > 0) {
+      const btScalar out = into > kFlightBounceSpeed ? into * kFlightRestitution : 0;
+      rel += n * (into + out);
+      pressed = into + out;
+      w = spin + (w - spin) * kFlightLandingSpin;
+    }
+    const bool holds = n.y() > kHoldingSlope;
+    // Sliding friction: the surface's push, or gravity's while lying on it.
+    const btVector3 slide = rel - n * rel.dot(n);
+    const btScalar speed = slide.length();
+    const btScalar slow = kFlightFriction * (holds ? btMax(pressed, gravityPress * n.y()) : pressed);
+    rel -= speed > slow ? slide * (slow / speed) : slide;
+    v = ground + rel;
+    if (holds) {
+      // Lie down on the face nearest the surface: turn part of the way each step.
+      const btMatrix3x3& m = next.getBasis();
+      int up = 0;
+      btScalar best = -1;
+      for (int i = 0; i < 3; ++i) {
+        const btScalar along = m.getColumn(i).dot(n);
+        if (btFabs(along) > best) {
+          best = btFabs(along);
+          up = i;
+        }
+      }
+      const btVector3 axis = m.getColumn(up) * (m.getColumn(up).dot(n) < 0 ? -1 : 1);
+      const btQuaternion turn = shortestArcQuat(axis, n);
+      const btQuaternion part = btQuaternion::getIdentity().slerp(turn, kFlightFlatten);
+      next.setRotation((part * next.getRotation()).normalized());
+      w = spin + (w - spin) * (1 - kFlightFlatten);
+      touch.holds = touch.holds || hit->chunk != nullptr;
+      touch.groundVelocity = ground;
+      touch.groundSpin = spin;
+    }
+    if (!hit->chunk) {
+      touch.single = true;
+      continue;
+    }
+    bool known = false;
+    for (int k = 0; k < touch.count; ++k) known = known || touch.chunks[k] == hit->chunk;
+    if (known) continue;
+    if (touch.count == BodyRec::kRideChunks || (touch.count > 0 && touch.chunks[0]->group != hit->chunk->group))
+      touch.others = true;
+    else
+      touch.chunks[touch.count++] = hit->chunk;
   }
 }
 

@@ -213,17 +213,31 @@ struct PhysicsWorld::Impl {
   std::size_t bodiesInWorld = 0;
   float accumulator = 0.0f;
   bool lastSimulated = false;  // the last Simulate stepped bodies
-  // Flying debris: what it can meet. Floors are wide flat static boxes (the ground);
-  // everything else that debris collides with lies inside `obstacles`.
+  // Flying debris: what it can meet. Floors are wide flat static boxes (the ground); the
+  // other statics (a block's compounds, single boxes) lie inside `solids`: the flyer meets
+  // both itself. Everything else that debris collides with (resting ordinary bodies) lies
+  // inside `obstacles`, and a flyer near one goes back to Bullet.
   struct Floor {
     btScalar top, minX, maxX, minZ, maxZ;
   };
   std::vector<Floor> floors;
+  btVector3 solidsMin{0, 0, 0}, solidsMax{0, 0, 0};
+  bool anySolid = false;
+  bool solidsMoved = false;  // one of them moved or changed since the last step
   btVector3 obstaclesMin{0, 0, 0}, obstaclesMax{0, 0, 0};
   bool anyObstacle = false;
   // Each obstacle's bounds over the frame about to be stepped (flightHorizon seconds):
-  // debris clear of all of them meets nothing but floors until the next frame looks again.
+  // debris clear of all of them meets nothing but floors and solids until the next frame
+  // looks again.
   std::vector<std::pair<btVector3, btVector3>> obstacleBoxes;
+  // A box a flyer may touch in this step (a compound's child or a single), found anew
+  // each step; kept here so a step allocates nothing.
+  struct SolidBox {
+    btTransform pose;
+    btVector3 half;
+    Chunk* chunk = nullptr;  // null: a single static
+  };
+  std::vector<SolidBox> solidBoxes;
   btScalar flightHorizon = 0;
   // Awake ordinary bodies: where each may be within half a second, and anywhere below.
   std::vector<std::pair<btVector3, btVector3>> movers;
@@ -272,6 +286,21 @@ struct PhysicsWorld::Impl {
   bool CanOnlyMeetFloors(const BodyRec& b, const ColliderRec& r) const;
   void StartFlights();
   void FlyDebris(btScalar dt);
+  // Flown debris against the solids near its step (see there).
+  struct SolidTouch {
+    Chunk* chunks[BodyRec::kRideChunks] = {};
+    int count = 0;
+    bool holds = false;         // a compound holds it up
+    bool single = false;        // it touches a single static
+    bool others = false;        // more compounds than it can ride, or of two blocks
+    btVector3 groundVelocity{0, 0, 0};  // of the surface holding it up, where it is
+    btVector3 groundSpin{0, 0, 0};
+  };
+  void FindSolids(const btVector3& lo, const btVector3& hi, const SceneObject* self);
+  void MeetSolids(BodyRec& b, const btTransform& from, btTransform& next, btVector3& v, btVector3& w, btScalar dt,
+                  SolidTouch& touch);
+  void StartRiding(BodyRec& b, Chunk* const* chunks, int count);
+  bool SolidMovedNear(const BodyRec& b, const ColliderRec& r) const;
   void Land(int slot);
   void FindRestingOnChunks();
   bool MayRide(const BodyRec& b, const ColliderRec& r) const;

@@ -1,8 +1,7 @@
 // Debris dug out of the top of a block spends most of its flight over the block: it is
-// flown outside Bullet while clear of the block's cubes for the frame ahead, and enters
-// Bullet again in time to land on them, whether the block stands still or turns. Once it
-// lies still on the block it leaves Bullet again and is carried with the block, until
-// the cubes under it are dug.
+// flown outside Bullet, and lands on the block's cubes there too, whether the block stands
+// still or turns. Once it lies still on the block it is carried with the block, until the
+// cubes under it are dug.
 #include <cmath>
 #include <vector>
 
@@ -45,7 +44,7 @@ TEST_F(FlightOverBlockTest, DebrisThrownUpOffTheTopIsFlownLandsBackOnTheBlockAnd
     rb->leavesQueries = true;
     Frames(1);
     rb->AddImpulse(Vec3(0.2f, 6.0f, 0.1f));
-    int flown = 0, frames = 0, simulatedOnTheBlock = 0;
+    int flown = 0, frames = 0, inQueries = 0;
     float angle = 0.0f;
     auto frame = [&] {
       angle += degreesPerSecond * kDt;
@@ -61,10 +60,10 @@ TEST_F(FlightOverBlockTest, DebrisThrownUpOffTheTopIsFlownLandsBackOnTheBlockAnd
     EXPECT_GT(flown, 40) << degreesPerSecond;
     for (; frames < 240; ++frames) {  // lands, settles and rides
       frame();
-      if (Answers(*o)) ++simulatedOnTheBlock;
+      if (Answers(*o)) ++inQueries;
       ASSERT_GT(o->Position().y, top) << degreesPerSecond << ": fell into the block at frame " << frames;
     }
-    EXPECT_GT(simulatedOnTheBlock, 10) << degreesPerSecond << ": it landed in Bullet";
+    EXPECT_EQ(inQueries, 0) << degreesPerSecond << ": it met the block outside Bullet";
     EXPECT_NEAR(o->Position().y, top + kEdge / 2, 0.02f) << degreesPerSecond << ": resting on the block";
     EXPECT_TRUE(rb->IsSleeping()) << degreesPerSecond;
     EXPECT_FALSE(Answers(*o)) << degreesPerSecond << ": carried outside Bullet";

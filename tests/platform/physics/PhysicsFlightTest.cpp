@@ -99,19 +99,26 @@ TEST_F(FlightTest, FlownDebrisGoesBackIntoTheSimulationWhenSomethingComesNearOrT
 }
 
 // Thrown off by the thousand (a clear): flown from the first step, never added to Bullet,
-// unless that step finds it near something it could hit, which it then still hits.
-TEST_F(FlightTest, DebrisThatStartsInFlightEntersTheSimulationOnlyNearSomethingItCouldHit) {
+// unless that step finds it near a body it could hit, which it then still hits. The block
+// and the ground it meets itself.
+TEST_F(FlightTest, DebrisThatStartsInFlightEntersTheSimulationOnlyNearABodyItCouldHit) {
   struct Case {
     const char* name;
     Vec3 from;
     Vec3 impulse;
     bool entersBullet;
+    float restsAt;  // height it comes to rest at; below zero: on the ground, away from the block
   } const cases[] = {
-      {"thrown away from beside the block", Vec3(2.0f, 3.2f, 0), Vec3(4, 3, 1), false},
-      {"dropped onto the block", Vec3(0, 4, 0), Vec3(0), true},
+      {"thrown away from beside the block", Vec3(2.0f, 3.2f, 0), Vec3(4, 3, 1), false, -1.0f},
+      {"dropped onto the block", Vec3(0, 4, 0), Vec3(0), false, 3 + kEdge},
+      {"dropped onto a resting crate", Vec3(-4, 1.5f, 0), Vec3(0), true, 1.5f * kEdge},
   };
   Ground();
   Block();
+  SceneObject* crate = Box("crate", Vec3(-4, kEdge / 2, 0), Vec3(kEdge));
+  auto* crateBody = crate->AddComponent<Rigidbody>();
+  Frames(60 * 3);
+  ASSERT_TRUE(crateBody->IsSleeping());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t before = Physics().CollisionObjectCount();
@@ -128,13 +135,14 @@ TEST_F(FlightTest, DebrisThatStartsInFlightEntersTheSimulationOnlyNearSomethingI
       ASSERT_GT(o->Position().y, 0.0f) << "fell into the ground at frame " << i;
     }
     EXPECT_EQ(entered, c.entersBullet);
-    if (c.entersBullet) {
-      EXPECT_NEAR(o->Position().y, 3 + kEdge, 0.03f) << "resting on the block, not fallen through it";
+    if (c.restsAt > 0) {
+      EXPECT_NEAR(o->Position().y, c.restsAt, 0.03f) << "resting on it, not fallen through it";
+      EXPECT_NEAR(o->Position().x, c.from.x, 0.3f);
     } else {
       EXPECT_GT(o->Position().x, 3.0f) << "away from the block";
       EXPECT_NEAR(o->Position().y, kEdge / 2, 0.01f) << "lying on the ground";
-      EXPECT_LT(Tilt(*o), 0.02f) << "on a face";
     }
+    EXPECT_LT(Tilt(*o), 0.02f) << "on a face";
     EXPECT_TRUE(rb->IsSleeping());
     scene.Destroy(o);
     Frames(1);
