@@ -512,6 +512,12 @@ void Impl::MarkDirty(Rigidbody* b) {
   }
 }
 
+void Impl::HierarchyChanged(Rigidbody* b) {
+  if (released || !b || b->slot < 0) return;
+  bodies[b->slot].reparented = true;  // even during our own write: its hooks may re-parent
+  MarkDirty(b);
+}
+
 btRigidBody* Impl::BodyOf(const Rigidbody* b) const {
   if (released || !b || b->slot < 0) return nullptr;
   return bodies[b->slot].body.get();
@@ -920,6 +926,7 @@ void Impl::RememberWrite(BodyRec& b) {
   b.writtenLocalRotation = o.LocalRotation();
   b.writtenParent = o.Parent();
   b.parentVersion = o.Parent() ? o.Parent()->WorldVersion() : 0;
+  b.reparented = false;
   b.writtenBody = b.body->getWorldTransform();
 }
 
@@ -1732,16 +1739,24 @@ void Impl::WritePoses(bool stepped) {
   Quat invRotation(1, 0, 0, 0);
   for (std::size_t i = 0; i < bodies.size(); ++i) {
     if (!bodies[i].rb || !bodies[i].inWorld) continue;
-    Rigidbody* rb = bodies[i].rb;
-    SceneObject& o = rb->Object();
-    const BodyRec& b = bodies[i];
-    const SceneObject* p = o.Parent();
+    BodyRec& b = bodies[i];
+    // Unless told of a hierarchy change, the object is still under writtenParent (and the
+    // object itself, likely far off in memory, need not be looked at).
+    const SceneObject* p = b.writtenParent;
+    bool parentMoved = false;
+    if (b.reparented) {
+      p = b.rb->Object().Parent();
+      parentMoved = p != b.writtenParent;
+      if (!parentMoved) b.reparented = false;
+    }
     const btTransform& t = b.body->getWorldTransform();
     // A spinning parent would carry the object along: the body keeps its own world pose.
     // A blown-up pose compares unequal to anything, so it is caught below.
-    const bool parentMoved = p != b.writtenParent || (p && p->WorldVersion() != b.parentVersion);
+    parentMoved = parentMoved || (p && p->WorldVersion() != b.parentVersion);
     const bool bodyMoved = stepped && !(t == b.writtenBody);
     if (!parentMoved && !bodyMoved) continue;
+    Rigidbody* rb = b.rb;
+    SceneObject& o = rb->Object();
     const Vec3 bodyPos = FromBt(t.getOrigin());
     const Quat bodyRot = FromBt(t.getRotation());
     if (!math::IsFinite(bodyPos) || !math::IsFinite(bodyRot)) {
@@ -1778,12 +1793,12 @@ void Impl::WritePoses(bool stepped) {
       }
       o.SetLocalPlacementFromBody(Vec3(invWorld * Vec4(pos, 1.0f)), glm::normalize(invRotation * bodyRot));
     }
-    BodyRec& w = bodies[i];
-    w.writtenLocalPosition = o.LocalPosition();
-    w.writtenLocalRotation = o.LocalRotation();
-    w.writtenParent = p;
-    w.parentVersion = p ? invVersion : 0;
-    w.writtenBody = t;
+    b.writtenLocalPosition = o.LocalPosition();
+    b.writtenLocalRotation = o.LocalRotation();
+    b.writtenParent = p;
+    b.parentVersion = p ? invVersion : 0;
+    b.writtenBody = t;
+    b.reparented = false;
   }
 }
 

@@ -101,6 +101,10 @@ struct PhysicsWorld::Impl {
     int collider = -1;
     bool inWorld = false;
     bool dirty = false;
+    // The object may have changed parents since writtenParent was taken (set by every
+    // hierarchy change): until then the pose write trusts writtenParent and leaves the
+    // object alone, which saves a visit to every still body's object at every step.
+    bool reparented = true;
     float mass = 1.0f;     // as applied
     bool gravity = true;   // as applied
     int filter = 0;        // broadphase group as applied
@@ -143,6 +147,7 @@ struct PhysicsWorld::Impl {
   void Register(Rigidbody* b);
   void Unregister(Rigidbody* b);
   void MarkDirty(Rigidbody* b);
+  void HierarchyChanged(Rigidbody* b);
   btRigidBody* BodyOf(const Rigidbody* b) const;
   bool IsAsleep(const Rigidbody* b) const;
   void Wake(const Rigidbody* b);

@@ -47,7 +47,7 @@ void Rigidbody::OnOwnTransformChanged() {
 }
 
 void Rigidbody::OnHierarchyChanged() {
-  if (slot >= 0) GetScene().Physics().MarkDirty(this);
+  if (slot >= 0) ImplOf(GetScene().Physics()).HierarchyChanged(this);
 }
 
 void Rigidbody::OnActiveChanged(bool) {
