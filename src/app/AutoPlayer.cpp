@@ -295,26 +295,41 @@ void AutoPlayer::PlayNormal(platform::Scene& scene) {
   const float margin = option.aimControllMargin;
   const Vec3 eye = camera->Object().Position();
   const Vec2 aim = aimRect->AnchoredPosition();
+  const platform::Camera::ScreenProjection toScreen = camera->Projection();
 
   // Where to dig: the foundation cube still standing that is nearest the eye, so the
   // line of sight to it runs through soil and never through the buried object.
-  auto usable = [&](const platform::SceneObject* o, float& distance, Vec2& screen) {
-    if (!o || !o->ActiveInHierarchy() || o->Layer() != Layers::SOIL_LAYER || IsBroken(*o)) return false;
-    const Vec3 s = camera->WorldToScreenPoint(o->Position());
+  auto usable = [&](const platform::SceneObject* o, bool broken, float& distance, Vec2& screen) {
+    if (!o || !o->ActiveInHierarchy() || o->Layer() != Layers::SOIL_LAYER || broken) return false;
+    const Vec3 at = o->Position();
+    const Vec3 s = toScreen(at);
     if (!(s.z > 0.0f)) return false;
     if (!(s.x > margin && s.x < size.x - margin && s.y > margin && s.y < size.y - margin)) return false;
-    distance = glm::length(o->Position() - eye);
+    distance = glm::length(at - eye);
     screen = Vec2(s.x, s.y);
     return true;
+  };
+  auto usableObject = [&](const platform::SceneObject* o, float& distance, Vec2& screen) {
+    return o && usable(o, IsBroken(*o), distance, screen);
   };
   platform::SceneObject* best = nullptr;
   float bestDistance = std::numeric_limits<float>::max();
   Vec2 bestScreen(0.0f);
-  for (const platform::Ref<platform::SceneObject>& ref : stages->mustDigSoil) {
-    platform::SceneObject* o = ref.get();
+  const auto& foundation = stages->mustDigSoil;
+  foundation_.resize(foundation.size());
+  for (std::size_t i = 0; i < foundation.size(); ++i) {
+    platform::SceneObject* o = foundation[i].get();
+    if (!o) continue;
+    FoundationRecord& cached = foundation_[i];
+    MyPhysics* physics = cached.object == o ? cached.record.get() : nullptr;
+    if (!physics) {
+      physics = o->GetComponent<MyPhysics>();
+      cached.object = o;
+      cached.record = platform::Ref<MyPhysics>(physics);
+    }
     float d = 0.0f;
     Vec2 s(0.0f);
-    if (!usable(o, d, s)) continue;
+    if (!usable(o, physics && physics->isBroken, d, s)) continue;
     if (auto it = restUntil_.find(o); it != restUntil_.end() && it->second > now) continue;
     if (d < bestDistance) {
       best = o;
@@ -324,7 +339,7 @@ void AutoPlayer::PlayNormal(platform::Scene& scene) {
   }
   float currentDistance = 0.0f;
   Vec2 currentScreen(0.0f);
-  const bool keep = usable(target_.get(), currentDistance, currentScreen) &&
+  const bool keep = usableObject(target_.get(), currentDistance, currentScreen) &&
                     !(best && bestDistance < currentDistance - stages->soilCubeDistance);
   if (keep && now - targetSince_ > kTargetPatienceSeconds) {
     // Worked here long enough without getting through: leave this spot for a while.
@@ -338,12 +353,12 @@ void AutoPlayer::PlayNormal(platform::Scene& scene) {
   Vec2 wanted = aim;
   float cubeOnScreen = 0.0f;
   if (platform::SceneObject* t = target_.get()) {
-    usable(t, currentDistance, currentScreen);
+    usableObject(t, currentDistance, currentScreen);
     wanted = currentScreen;
-    const Vec3 side = camera->WorldToScreenPoint(t->Position() + camera->Object().Right() * stages->soilCubeDistance);
+    const Vec3 side = toScreen(t->Position() + camera->Object().Right() * stages->soilCubeDistance);
     cubeOnScreen = glm::length(Vec2(side.x, side.y) - currentScreen);
   } else if (platform::SceneObject* unit = stages->nowSpawnedNormalStageUnit.get()) {
-    const Vec3 s = camera->WorldToScreenPoint(unit->Position());
+    const Vec3 s = toScreen(unit->Position());
     if (s.z > 0.0f) wanted = Vec2(s.x, s.y);
   }
   sweepAngle_ = std::fmod(sweepAngle_ + kTwoPi * kSweepTurnsPerSecond * dt, kTwoPi);

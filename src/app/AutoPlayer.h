@@ -27,6 +27,8 @@ class UiButton;
 
 namespace unearth {
 
+class MyPhysics;
+
 class AutoPlayer {
  public:
   // Ten times what a stage takes it; the --stages help names this number.
@@ -116,6 +118,12 @@ class AutoPlayer {
   platform::Ref<platform::SceneObject> target_;
   double targetSince_ = 0.0;
   std::unordered_map<const platform::SceneObject*, double> restUntil_;  // targets given up on for a while
+  // Each foundation cube's soil record, found once (the cube is looked at every frame).
+  struct FoundationRecord {
+    const platform::SceneObject* object = nullptr;
+    platform::Ref<MyPhysics> record;
+  };
+  std::vector<FoundationRecord> foundation_;
   float sweepAngle_ = 0.0f;
 
   // The boss puzzle.

@@ -37,14 +37,25 @@ Ray Camera::ScreenPointToRay(const Vec3& screen) const {
   return Ray{Object().Position(), glm::normalize(Object().Rotation() * local)};
 }
 
-Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
-  const Vec3 v = glm::inverse(Object().Rotation()) * (world - Object().Position());
-  const Vec2 size = ScreenSize();
-  const float t = std::tan(glm::radians(fieldOfView) * 0.5f);
+Camera::ScreenProjection Camera::Projection() const {
+  ScreenProjection p;
+  p.inverseRotation = glm::inverse(Object().Rotation());
+  p.position = Object().Position();
+  p.size = ScreenSize();
+  p.tanHalfFov = std::tan(glm::radians(fieldOfView) * 0.5f);
+  p.aspect = Aspect();
+  return p;
+}
+
+Vec3 Camera::ScreenProjection::operator()(const Vec3& world) const {
+  const Vec3 v = inverseRotation * (world - position);
+  const float t = tanHalfFov;
   if (std::fabs(v.z) < 1e-6f) return Vec3(size * 0.5f, v.z);
-  const float nx = v.x / (v.z * t * Aspect());
+  const float nx = v.x / (v.z * t * aspect);
   const float ny = v.y / (v.z * t);
   return Vec3((nx + 1.0f) * 0.5f * size.x, (ny + 1.0f) * 0.5f * size.y, v.z);
 }
+
+Vec3 Camera::WorldToScreenPoint(const Vec3& world) const { return Projection()(world); }
 
 }  // namespace platform

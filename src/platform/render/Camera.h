@@ -36,6 +36,17 @@ class Camera : public Component {
   Ray ScreenPointToRay(const Vec3& screen) const;
   // Screen pixels (x, y) and distance in front of the camera (z, negative behind).
   Vec3 WorldToScreenPoint(const Vec3& world) const;
+  // WorldToScreenPoint of many points at one moment: the camera's pose, the screen and
+  // the field of view read once. The same arithmetic, so the same answers.
+  struct ScreenProjection {
+    Quat inverseRotation;
+    Vec3 position;
+    Vec2 size;
+    float tanHalfFov;
+    float aspect;
+    Vec3 operator()(const Vec3& world) const;
+  };
+  ScreenProjection Projection() const;
 
   // Content fields: fieldOfView, near, far, main, background, backgroundBottom
   // (turns the gradient on), cullingMask.
