@@ -8,6 +8,7 @@
 
 #include "PlayTestGame.h"
 #include "core/DataController.h"
+#include "platform/physics/PhysicsWorldImpl.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiText.h"
@@ -242,6 +243,40 @@ TEST(DigController, DugCubeIsParkedOnceShrunkBelowAHundredthNotBefore) {
   // shrink would take, so its body stops costing physics time.
   EXPECT_GT(parkedAt, 60);
   EXPECT_LT(parkedAt, 240);
+}
+
+// Soil that falls when its support is dug is flown outside the physics engine once it
+// can meet nothing but the ground: the aim's ray still finds it in the air, and a dig
+// still digs it where it lies.
+TEST(DigController, FallenSoilIsFoundInTheAirAndDugWhereItLiesWhileFlown) {
+  TestGame g;
+  TestBlock b = StartOnTestBlock(g);
+  SceneObject* cube = b.cubes.back();  // a top corner
+  // Fallen as the support check lets it fall, and off to the side of the block.
+  Physics(cube)->isBroken = true;
+  Physics(cube)->LeaveBlock();
+  cube->SetPosition(Vec3(2.2f, 1.2f, 0.4f));
+  auto* body = cube->AddComponent<platform::Rigidbody>();
+  body->debris = true;
+  const auto& bodies = platform::ImplOf(g.Scene().Physics()).bodies;
+  auto flown = [&] { return body->slot >= 0 && bodies[static_cast<std::size_t>(body->slot)].flying; };
+  int flownInTheAir = 0;
+  for (int f = 0; f < 60; ++f) {
+    g.Frame();
+    if (!flown() || cube->Position().y < 0.5f) continue;
+    ++flownInTheAir;
+    EXPECT_EQ(Controller().SoilUnder(Vec3(ScreenOf(g, cube->Position()), 0.0f)), cube) << "frame " << f;
+  }
+  EXPECT_GT(flownInTheAir, 5);
+  for (int f = 0; f < 120 && !(flown() && body->IsSleeping()); ++f) g.Frame();
+  ASSERT_TRUE(flown() && body->IsSleeping()) << "lying flown on the ground";
+  ASSERT_LT(cube->Position().y, 0.2f);
+  const Vec2 at = ScreenOf(g, cube->Position());
+  Controller().aim->SetAnchoredPosition(at);
+  const int digs = CountEvents(g, "dig");
+  for (int f = 0; f < 5; ++f) PointerFrame(g, true, Vec2(300.0f, 300.0f));
+  ASSERT_EQ(CountEvents(g, "dig"), digs + 1);
+  EXPECT_EQ(Controller().LastDigCount(), 1) << "the dig found the fallen cube, and nothing else";
 }
 
 TEST(DigController, CubeThatAlreadyFellIsOnlyMarkedBroken) {

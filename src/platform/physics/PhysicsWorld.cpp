@@ -445,6 +445,7 @@ void Impl::MarkDirty(BoxCollider* c) {
   ColliderRec& r = colliders[c->slot];
   // Our own pose writes into a body's object change nothing here.
   if (r.place == Place::Body && r.body >= 0 && bodies[r.body].rb && bodies[r.body].rb->writingPose) return;
+  ++bodyChanges;
   if (!r.dirty) {
     r.dirty = true;
     dirty.push_back(c->slot);
@@ -505,6 +506,7 @@ void Impl::Unregister(Rigidbody* b) {
 
 void Impl::MarkDirty(Rigidbody* b) {
   if (released || !b || b->slot < 0 || b->writingPose) return;
+  ++bodyChanges;
   BodyRec& rec = bodies[b->slot];
   if (!rec.dirty) {
     rec.dirty = true;
@@ -949,7 +951,21 @@ void Impl::SettleResized(BodyRec& b, const btVector3& oldHalf, const ColliderRec
   const btVector3& half = r.half;
   if (half.x() > oldHalf.x() || half.y() > oldHalf.y() || half.z() > oldHalf.z()) {
     body.activate(true);  // it may now sink into its support
-    if (b.riding) b.flyingAsleep = false;  // back into Bullet at the next step
+    if (b.flying && !b.riding) {
+      // The flight meets a floor only from above: keep the bottom where it was.
+      const btVector3 g = body.getGravity();
+      if (g.length2() > 0) {
+        const btVector3 down = g.normalized();
+        btTransform t = body.getWorldTransform();
+        btScalar rise = 0;
+        for (int i = 0; i < 3; ++i) rise += btFabs(down.dot(t.getBasis().getColumn(i))) * (half[i] - oldHalf[i]);
+        t.setOrigin(t.getOrigin() - down * rise);
+        body.setWorldTransform(t);
+        body.setInterpolationWorldTransform(t);
+      }
+    }
+    b.flyingAsleep = false;  // a rider goes back into Bullet at the next step
+    b.flyingRest = 0;
     return;
   }
   if (b.flying ? !b.flyingAsleep : body.isActive()) return;  // the step lets it fall the gap
@@ -1129,7 +1145,8 @@ void Impl::WakeBodiesOnMovedChunks() {
 // on a floor: it leaves Bullet's world and is flown here, with gravity, a bounce and
 // friction as Bullet would give it against the ground, turning to lie on a face, and
 // sleeping sooner. It is handed back to Bullet when anything comes near, when the game
-// moves it, or when its filter changes. Flying bodies are in no query. (Leaving Bullet's
+// moves it, or when its filter changes. Queries find flying bodies in a grid of their own
+// (see FlyersInQueries), unless they leave queries. (Leaving Bullet's
 // world reorders its object and pair lists, so the bodies that stay solve their contacts
 // in another order: a run differs from one without flights in the last bits, and from
 // there on. Keeping flyers in the world with simulation off keeps that order, but their
@@ -1140,6 +1157,7 @@ void Impl::UpdateBodyAabb(BodyRec& b) {
 }
 
 void Impl::RemoveBody(BodyRec& b) {
+  ++bodyChanges;
   if (!b.flying) world->removeRigidBody(b.body.get());
   StopRiding(b);
   b.flying = false;
@@ -1244,14 +1262,14 @@ void Impl::GatherFlightWorld() {
 }
 
 bool Impl::MayStartInFlight(const BodyRec& b, const ColliderRec& r) const {
-  return b.rb->startsInFlight && b.rb->debris && b.rb->leavesQueries &&
+  return b.rb->startsInFlight && b.rb->debris &&
          BodyFilter(b, r) == btBroadphaseProxy::DebrisFilter && !r.trigger;
 }
 
 bool Impl::CanOnlyMeetFloors(const BodyRec& b, const ColliderRec& r) const {
-  if (!b.rb->debris || !b.rb->leavesQueries || b.filter != btBroadphaseProxy::DebrisFilter || r.trigger) return false;
+  if (!b.rb->debris || b.filter != btBroadphaseProxy::DebrisFilter || r.trigger) return false;
   const btVector3 g = b.body->getGravity();
-  if (g.x() != 0 || g.z() != 0 || g.y() > 0) return false;  // floors are level: the pull must be straight down
+  if (g.x() != 0 || g.z() != 0 || g.y() >= 0) return false;  // floors are level: the pull must be straight down
   const btVector3& c = b.body->getWorldTransform().getOrigin();
   const btVector3 v = b.body->getLinearVelocity();
   const btScalar radius = r.half.length();
@@ -1299,13 +1317,13 @@ void Impl::Land(int slot) {
   AddBody(b, colliders[b.collider]);
 }
 
-// Debris nobody queries, lying still on a turning block, would keep Bullet busy for the
+// Debris lying still on a turning block would keep Bullet busy for the
 // rest of its shrink (the block's turn keeps it awake): after half a second at rest on
 // the block it leaves Bullet and is carried with the compounds it lies on (up to four),
 // asleep, until a cube of one of them is dug, moved or added, something comes near, it
 // grows or it is woken.
 bool Impl::MayRide(const BodyRec& b, const ColliderRec& r) const {
-  if (!b.rb->debris || !b.rb->leavesQueries || b.filter != btBroadphaseProxy::DebrisFilter || r.trigger) return false;
+  if (!b.rb->debris || b.filter != btBroadphaseProxy::DebrisFilter || r.trigger) return false;
   const btVector3 g = b.body->getGravity();
   return g.x() == 0 && g.z() == 0 && g.y() < 0;
 }
@@ -1941,6 +1959,154 @@ RaycastHit Impl::MakeHit(int slot, const btVector3& point, const btVector3& norm
   return h;
 }
 
+int Impl::FlyerGrid::Head(std::uint64_t key) const {
+  const std::size_t mask = keys.size() - 1;
+  for (std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;; i = (i + 1) & mask) {
+    if (keys[i] == key) return heads[i];
+    if (keys[i] == kNoCell) return -1;
+  }
+}
+
+bool Impl::FlyerInQueries(int b) const {
+  const BodyRec& rec = bodies[static_cast<std::size_t>(b)];
+  return rec.rb && rec.inWorld && rec.flying && !rec.rb->leavesQueries && rec.collider >= 0;
+}
+
+bool Impl::FlyersInQueries() {
+  FlyerGrid& g = flyerGrid;
+  if (g.built && g.step == stepCount && g.changes == bodyChanges) return !g.items.empty();
+  g.built = true;
+  g.step = stepCount;
+  g.changes = bodyChanges;
+  g.items.clear();
+  btScalar widest = 0;
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    if (!FlyerInQueries(static_cast<int>(i))) continue;
+    const btVector3& c = bodies[i].body->getWorldTransform().getOrigin();
+    const btScalar radius = colliders[bodies[i].collider].half.length();
+    const btVector3 reach(radius, radius, radius);
+    g.items.push_back({static_cast<int>(i), c - reach, c + reach});
+    widest = std::max(widest, radius);
+  }
+  g.itemSeen.assign(g.items.size(), 0);
+  if (g.items.empty()) return false;
+  // Cells twice a flyer's width: each lies in a few of them.
+  g.cell = std::max<btScalar>(4 * widest, 1e-3f);
+  g.inv = 1 / g.cell;
+  g.lo = g.items[0].lo;
+  g.hi = g.items[0].hi;
+  std::size_t entries = 0;
+  for (const auto& it : g.items) {
+    g.lo.setMin(it.lo);
+    g.hi.setMax(it.hi);
+    entries += static_cast<std::size_t>(g.CellOf(it.hi.x()) - g.CellOf(it.lo.x()) + 1) *
+               static_cast<std::size_t>(g.CellOf(it.hi.y()) - g.CellOf(it.lo.y()) + 1) *
+               static_cast<std::size_t>(g.CellOf(it.hi.z()) - g.CellOf(it.lo.z()) + 1);
+  }
+  std::size_t size = 16;
+  while (size < 2 * entries) size *= 2;
+  g.keys.assign(size, FlyerGrid::kNoCell);
+  g.heads.resize(size);
+  g.links.clear();
+  g.links.reserve(entries);
+  const std::size_t mask = size - 1;
+  for (int item = 0; item < static_cast<int>(g.items.size()); ++item) {
+    const auto& it = g.items[static_cast<std::size_t>(item)];
+    for (int z = g.CellOf(it.lo.z()); z <= g.CellOf(it.hi.z()); ++z)
+      for (int y = g.CellOf(it.lo.y()); y <= g.CellOf(it.hi.y()); ++y)
+        for (int x = g.CellOf(it.lo.x()); x <= g.CellOf(it.hi.x()); ++x) {
+          const std::uint64_t key = FlyerGrid::Key(x, y, z);
+          std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+          while (g.keys[i] != key && g.keys[i] != FlyerGrid::kNoCell) i = (i + 1) & mask;
+          if (g.keys[i] == FlyerGrid::kNoCell) {
+            g.keys[i] = key;
+            g.heads[i] = -1;
+          }
+          g.links.push_back({item, g.heads[i]});
+          g.heads[i] = static_cast<int>(g.links.size()) - 1;
+        }
+  }
+  return true;
+}
+
+template <class F>
+void Impl::ForFlyersNear(const btVector3& lo, const btVector3& hi, F&& f) const {
+  const FlyerGrid& g = flyerGrid;
+  btVector3 a = lo, b = hi;
+  a.setMax(g.lo);
+  b.setMin(g.hi);
+  if (a.x() > b.x() || a.y() > b.y() || a.z() > b.z()) return;
+  const int x0 = g.CellOf(a.x()), x1 = g.CellOf(b.x()), y0 = g.CellOf(a.y()), y1 = g.CellOf(b.y()),
+            z0 = g.CellOf(a.z()), z1 = g.CellOf(b.z());
+  const std::uint64_t lookup = ++g.lookups;
+  const double cells = double(x1 - x0 + 1) * double(y1 - y0 + 1) * double(z1 - z0 + 1);
+  if (cells >= static_cast<double>(g.items.size())) {
+    // A query as wide as the flyers: every one of them once is cheaper than every cell.
+    for (const auto& it : g.items)
+      if (it.lo.x() <= hi.x() && it.hi.x() >= lo.x() && it.lo.y() <= hi.y() && it.hi.y() >= lo.y() &&
+          it.lo.z() <= hi.z() && it.hi.z() >= lo.z())
+        f(it.body);
+    return;
+  }
+  for (int z = z0; z <= z1; ++z)
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        for (int l = g.Head(FlyerGrid::Key(x, y, z)); l >= 0; l = g.links[static_cast<std::size_t>(l)].next) {
+          const auto item = static_cast<std::size_t>(g.links[static_cast<std::size_t>(l)].item);
+          if (g.itemSeen[item] == lookup) continue;
+          g.itemSeen[item] = lookup;
+          const auto& it = g.items[item];
+          if (it.lo.x() <= hi.x() && it.hi.x() >= lo.x() && it.lo.y() <= hi.y() && it.hi.y() >= lo.y() &&
+              it.lo.z() <= hi.z() && it.hi.z() >= lo.z())
+            f(it.body);
+        }
+}
+
+namespace {
+
+// The flyers in queries along a ray: the grid's cells in the order the ray crosses them,
+// up to its best hit so far.
+void WalkFlyers(const Impl& impl, RayWalk& walk) {
+  const Impl::FlyerGrid& g = impl.flyerGrid;
+  btScalar enter;
+  if (!RayEntersAabb(walk.from, walk.delta, g.lo, g.hi, 0, walk.best, enter)) return;
+  const btVector3 p = walk.from + walk.delta * enter;
+  int lo[3], hi[3], cell[3], step[3];
+  btScalar next[3], span[3];
+  for (int i = 0; i < 3; ++i) {
+    lo[i] = g.CellOf(g.lo[i]);
+    hi[i] = g.CellOf(g.hi[i]);
+    cell[i] = std::min(std::max(g.CellOf(p[i]), lo[i]), hi[i]);
+    const btScalar d = walk.delta[i];
+    step[i] = d > 0 ? 1 : (d < 0 ? -1 : 0);
+    if (step[i] == 0) {
+      next[i] = BT_LARGE_FLOAT;
+      span[i] = BT_LARGE_FLOAT;
+    } else {
+      const btScalar edge = static_cast<btScalar>(cell[i] + (step[i] > 0 ? 1 : 0)) * g.cell;
+      next[i] = (edge - walk.from[i]) / d;
+      span[i] = g.cell / std::fabs(d);
+    }
+  }
+  const btMatrix3x3& world = btMatrix3x3::getIdentity();
+  for (int guard = hi[0] - lo[0] + hi[1] - lo[1] + hi[2] - lo[2] + 3; guard > 0; --guard) {
+    for (int l = g.Head(Impl::FlyerGrid::Key(cell[0], cell[1], cell[2])); l >= 0;
+         l = g.links[static_cast<std::size_t>(l)].next) {
+      const int b = g.items[static_cast<std::size_t>(g.links[static_cast<std::size_t>(l)].item)].body;
+      if (!impl.FlyerInQueries(b)) continue;
+      const Impl::BodyRec& rec = impl.bodies[static_cast<std::size_t>(b)];
+      walk.Box(rec.collider, rec.body->getWorldTransform(), walk.from, walk.delta, world);
+    }
+    const int axis = next[0] < next[1] ? (next[0] < next[2] ? 0 : 2) : (next[1] < next[2] ? 1 : 2);
+    if (next[axis] > walk.best) return;
+    cell[axis] += step[axis];
+    if (cell[axis] < lo[axis] || cell[axis] > hi[axis]) return;
+    next[axis] += span[axis];
+  }
+}
+
+}  // namespace
+
 Impl::RayFound Impl::CastRay(const Ray& ray, float maxDistance, LayerMask mask) {
   RayFound r;
   if (released) return r;
@@ -1963,6 +2129,7 @@ Impl::RayFound Impl::CastRay(const Ray& ray, float maxDistance, LayerMask mask) 
       const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
       walk.Object(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     });
+  if (FlyersInQueries()) WalkFlyers(*this, walk);
   r.slot = walk.slot;
   r.fraction = static_cast<float>(walk.best);
   r.normal = walk.normal;
@@ -1993,6 +2160,13 @@ std::vector<BoxCollider*> Impl::OverlapSphere(const Vec3& center, float radius, 
   ++queryStamp;
   ContactCallback cb(*this, mask, &probe);
   world->contactTest(&probe, cb);
+  if (FlyersInQueries()) {
+    const btVector3 reach(radius, radius, radius);
+    ForFlyersNear(probe.getWorldTransform().getOrigin() - reach, probe.getWorldTransform().getOrigin() + reach,
+                  [&](int b) {
+                    if (FlyerInQueries(b)) world->contactPairTest(&probe, bodies[static_cast<std::size_t>(b)].body.get(), cb);
+                  });
+  }
   std::sort(cb.slots.begin(), cb.slots.end(),
             [this](int a, int b) { return colliders[a].serial < colliders[b].serial; });
   out.reserve(cb.slots.size());
@@ -2019,8 +2193,22 @@ std::vector<RaycastHit> Impl::SphereCastAll(const Ray& ray, float radius, float 
   btSphereShape sphere(std::max(radius, kMinHalfExtent));
   ++queryStamp;
   SweepCallback cb(*this, mask);
-  world->convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
-                         btTransform(btQuaternion::getIdentity(), to), cb, 0.0f);
+  const btTransform fromPose(btQuaternion::getIdentity(), from), toPose(btQuaternion::getIdentity(), to);
+  world->convexSweepTest(&sphere, fromPose, toPose, cb, 0.0f);
+  const bool flyers = FlyersInQueries();
+  const btScalar swept = sphere.getRadius();
+  if (flyers) {
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    const btVector3 reach(swept, swept, swept);
+    ForFlyersNear(lo - reach, hi + reach, [&](int b) {
+      if (!FlyerInQueries(b)) return;
+      btRigidBody* body = bodies[static_cast<std::size_t>(b)].body.get();
+      btCollisionWorld::objectQuerySingle(&sphere, fromPose, toPose, body, body->getCollisionShape(),
+                                          body->getWorldTransform(), cb, 0.0f);
+    });
+  }
   // Bullet's cast skips what the sphere already overlaps where it starts; those are hits
   // too, at distance 0 (point: the start, normal: against the sweep).
   btCollisionObject probe;
@@ -2030,6 +2218,12 @@ std::vector<RaycastHit> Impl::SphereCastAll(const Ray& ray, float radius, float 
   ++queryStamp;
   ContactCallback start(*this, mask, &probe);
   world->contactTest(&probe, start);
+  if (flyers) {
+    const btVector3 reach(swept, swept, swept);
+    ForFlyersNear(from - reach, from + reach, [&](int b) {
+      if (FlyerInQueries(b)) world->contactPairTest(&probe, bodies[static_cast<std::size_t>(b)].body.get(), start);
+    });
+  }
   for (int s : start.slots) {
     const SweepCallback::Hit h{s, 0.0f, from, -dir};
     auto it = std::find_if(cb.hits.begin(), cb.hits.end(), [s](const SweepCallback::Hit& x) { return x.slot == s; });

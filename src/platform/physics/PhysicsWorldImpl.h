@@ -15,6 +15,7 @@
 // bounds, so only what moved costs work.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -175,6 +176,52 @@ struct PhysicsWorld::Impl {
   std::vector<BoxCollider*> OverlapSphere(const Vec3& center, float radius, LayerMask mask);
   std::vector<RaycastHit> SphereCastAll(const Ray& ray, float radius, float maxDistance,
                                         LayerMask mask);
+
+  // Flown bodies that stay in queries (debris without leavesQueries): Bullet's trees no
+  // longer hold them, so queries look them up in a grid of their bounds, built at the
+  // first query after anything could have moved them (a step, a change noted, a body
+  // gone) and checked body by body when read.
+  struct FlyerGrid {
+    bool built = false;
+    std::uint64_t step = 0, changes = 0;
+    btScalar cell = 1, inv = 1;
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};  // all flyers' bounds
+    struct Item {
+      int body;
+      btVector3 lo, hi;
+    };
+    std::vector<Item> items;
+    mutable std::vector<std::uint64_t> itemSeen;  // per item, the lookup that last gave it
+    mutable std::uint64_t lookups = 0;
+    // Open addressing: a cell's key (kNoCell: free) and the first of its links.
+    static constexpr std::uint64_t kNoCell = ~std::uint64_t{0};
+    std::vector<std::uint64_t> keys;
+    std::vector<int> heads;
+    struct Link {
+      int item, next;
+    };
+    std::vector<Link> links;
+    int CellOf(btScalar x) const {
+      const btScalar c = std::floor(x * inv);
+      return static_cast<int>(c < -1e9f ? -1e9f : (c > 1e9f ? 1e9f : c));
+    }
+    static std::uint64_t Key(int x, int y, int z) {
+      const auto u = [](int v) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(v) & 0x1fffffu); };
+      return u(x) | (u(y) << 21) | (u(z) << 42);
+    }
+    // The first link of a cell, -1 if empty.
+    int Head(std::uint64_t key) const;
+  };
+  FlyerGrid flyerGrid;
+  // Bumped by every registration, change note and removal: the grid's cue to look again.
+  std::uint64_t bodyChanges = 0;
+  // Brings the grid up to date (Sync first); false if no flyer is in queries.
+  bool FlyersInQueries();
+  // Whether body slot `b` is still a flyer in queries, as the grid holds it.
+  bool FlyerInQueries(int b) const;
+  // Calls f(body slot) once for every flyer whose bounds overlap [lo, hi].
+  template <class F>
+  void ForFlyersNear(const btVector3& lo, const btVector3& hi, F&& f) const;
 
   // Helpers shared by the query callbacks.
   bool LayerAllowed(int slot, LayerMask mask) const;

@@ -18,12 +18,14 @@ class Rigidbody : public Component {
   bool useGravity = true;
   // Debris touches the static world and ordinary bodies but never other debris: a few
   // thousand loose pieces then cost what each costs alone, not what their pile costs.
+  // Once it can meet nothing but a floor (or lies still on a turning block) it is flown
+  // outside Bullet, cheaply; queries still find it there.
   bool debris = false;
-  // Debris nobody looks for again (thrown off, dug out): once it can meet nothing but a
-  // floor it is flown outside Bullet, cheaply, and is then in no query.
+  // Debris nobody looks for again (thrown off, dug out): while flown it is in no query,
+  // so thousands of such pieces cost the queries nothing.
   bool leavesQueries = false;
-  // Such debris thrown off by the thousand (a clear): it is not put into Bullet when it
-  // is added but flown from its first step, and enters Bullet only if that step finds it
+  // Debris thrown off by the thousand (a clear): it is not put into Bullet when it is
+  // added but flown from its first step, and enters Bullet only if that step finds it
   // near something other than a floor.
   bool startsInFlight = false;
 

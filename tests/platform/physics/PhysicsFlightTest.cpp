@@ -21,11 +21,12 @@ struct FlightTest : PhysicsFixture {
       for (int j = -2; j <= 2; ++j) Box("cube", Vec3(0.3f * i, 3, 0.3f * j), Vec3(kEdge), block);
     return block;
   }
-  SceneObject* Throw(const std::string& name, const Vec3& from, const Vec3& impulse, bool leavesQueries) {
+  SceneObject* Throw(const std::string& name, const Vec3& from, const Vec3& impulse, bool leavesQueries,
+                     bool debris = true) {
     SceneObject* o = Box(name, from, Vec3(kEdge), nullptr, 2);
     o->SetLocalRotation(glm::angleAxis(0.7f, glm::normalize(Vec3(1, 2, 3))));
     auto* rb = o->AddComponent<Rigidbody>();
-    rb->debris = true;
+    rb->debris = debris;
     rb->leavesQueries = leavesQueries;
     Frames(1);
     rb->AddImpulse(impulse);
@@ -50,11 +51,14 @@ TEST_F(FlightTest, ThrownDebrisLandsLiesFlatAndSleepsLikeASimulatedBody) {
   struct Case {
     const char* name;
     bool leavesQueries;
-  } const cases[] = {{"flown outside the simulation", true}, {"simulated throughout", false}};
+    bool debris;
+  } const cases[] = {{"flown outside the simulation", true, true},
+                     {"flown, still in queries", false, true},
+                     {"simulated throughout (not debris)", false, false}};
   Ground();
   Block();
   for (const Case& c : cases) {
-    SceneObject* o = Throw(c.name, Vec3(0.9f, 3.2f, 0), Vec3(4, 3, 1), c.leavesQueries);
+    SceneObject* o = Throw(c.name, Vec3(0.9f, 3.2f, 0), Vec3(4, 3, 1), c.leavesQueries, c.debris);
     float highest = 0.0f;
     for (int i = 0; i < 60 * 6; ++i) {
       Frames(1);
@@ -66,7 +70,7 @@ TEST_F(FlightTest, ThrownDebrisLandsLiesFlatAndSleepsLikeASimulatedBody) {
     EXPECT_NEAR(o->Position().y, kEdge / 2, 0.01f) << c.name << ": lying on the ground";
     EXPECT_LT(Tilt(*o), 0.02f) << c.name << ": on a face, not an edge";
     EXPECT_TRUE(o->GetComponent<Rigidbody>()->IsSleeping()) << c.name;
-    // Only the simulated one still answers a query where it lies.
+    // Only the one that leaves queries answers none where it lies.
     EXPECT_EQ(Answers(*o), !c.leavesQueries) << c.name;
     scene.Destroy(o);
   }
