@@ -1231,9 +1231,14 @@ void Impl::GatherFlightWorld() {
     if (tag == kChunkTag || tag == kSingleTag) {
       // Met by the flyer itself, step by step, where it is now (see MeetSolids).
       if (tag == kChunkTag) {
-        const auto* c = static_cast<const Chunk*>(o->getUserPointer());
+        auto* c = static_cast<Chunk*>(o->getUserPointer());
         if (c->group->letsDebrisThrough) continue;
-        solidsMoved = solidsMoved || c->movedStep == stepCount;
+        // Placed again where it was (its parent written with the same pose) is no move.
+        c->flightMoved = c->movedStep == stepCount &&
+                         (c->changes != c->flightChanges ||
+                          !(c->object.getWorldTransform() == c->object.getInterpolationWorldTransform()));
+        c->flightChanges = c->changes;
+        solidsMoved = solidsMoved || c->flightMoved;
       } else {
         solidsMoved = solidsMoved || colliders[o->getUserIndex()].movedStep == stepCount;
       }
@@ -1539,9 +1544,10 @@ void Impl::FlyDebris(btScalar dt) {
     }
     SolidTouch touch;
     if (anySolid) {
-      // Everywhere the box is during the step.
-      const btScalar radius = half.length();
-      const btVector3 r(radius, radius, radius);
+      // Everywhere the box is during the step (its bounds at both ends, the larger of
+      // the two about each end: a step turns it a little).
+      btVector3 r = next.getBasis().absolute() * half;
+      r.setMax(t.getBasis().absolute() * half);
       btVector3 lo = t.getOrigin(), hi = lo;
       lo.setMin(next.getOrigin());
       hi.setMax(next.getOrigin());
@@ -1589,6 +1595,8 @@ constexpr int kSolidRounds = 4;
 constexpr btScalar kSolidSkin = 1e-4f;
 // A contact this far from level holds a flyer up (as FindRestingOnChunks counts it).
 constexpr btScalar kHoldingSlope = 0.7f;
+// Faces side by side within this height of each other hold a flyer lying across both.
+constexpr btScalar kSeamStep = 0.02f;
 
 struct SolidsInBounds : btBroadphaseAabbCallback {
   SolidsInBounds(Impl& i, const btVector3& l, const btVector3& h, const SceneObject* s)
@@ -1646,7 +1654,7 @@ struct MovedSolidInBounds : btBroadphaseAabbCallback {
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (o->getUserIndex2() == Impl::kChunkTag) {
       const auto* c = static_cast<const Impl::Chunk*>(o->getUserPointer());
-      found = found || (c->movedStep == impl.stepCount && !c->group->letsDebrisThrough);
+      found = found || (c->flightMoved && !c->group->letsDebrisThrough);
     } else if (o->getUserIndex2() == Impl::kSingleTag) {
       found = found || impl.colliders[o->getUserIndex()].movedStep == impl.stepCount;
     }
@@ -1678,7 +1686,11 @@ void Impl::FindSolids(const btVector3& lo, const btVector3& hi, const SceneObjec
 void Impl::MeetSolids(BodyRec& b, const btTransform& from, btTransform& next, btVector3& v, btVector3& w,
                       btScalar dt, SolidTouch& touch) {
   const btVector3& half = colliders[b.collider].half;
-  const btScalar gravityPress = b.body->getGravity().length() * dt;
+  const btScalar pull = b.body->getGravity().length();
+  const btScalar gravityPress = pull * dt;
+  btVector3 holdNormal(0, 0, 0), overhang(0, 0, 0);
+  btScalar lift = 0;  // of its centre above the face it passed the edge of
+  bool centred = false;
   for (int round = 0; round < kSolidRounds; ++round) {
     const SolidBox* hit = nullptr;
     debris::Push push;
@@ -1689,7 +1701,7 @@ void Impl::MeetSolids(BodyRec& b, const btTransform& from, btTransform& next, bt
         push = p;
       }
     }
-    if (!hit) return;
+    if (!hit) break;
     const btVector3& n = push.normal;
     next.getOrigin() += n * (push.depth + kSolidSkin);
     btVector3 ground(0, 0, 0), spin(0, 0, 0);
@@ -1715,25 +1727,30 @@ void Impl::MeetSolids(BodyRec& b, const btTransform& from, btTransform& next, bt
     rel -= speed > slow ? slide * (slow / speed) : slide;
     v = ground + rel;
     if (holds) {
-      // Lie down on the face nearest the surface: turn part of the way each step.
-      const btMatrix3x3& m = next.getBasis();
-      int up = 0;
-      btScalar best = -1;
-      for (int i = 0; i < 3; ++i) {
-        const btScalar along = m.getColumn(i).dot(n);
-        if (btFabs(along) > best) {
-          best = btFabs(along);
-          up = i;
-        }
-      }
-      const btVector3 axis = m.getColumn(up) * (m.getColumn(up).dot(n) < 0 ? -1 : 1);
-      const btQuaternion turn = shortestArcQuat(axis, n);
-      const btQuaternion part = btQuaternion::getIdentity().slerp(turn, kFlightFlatten);
-      next.setRotation((part * next.getRotation()).normalized());
-      w = spin + (w - spin) * (1 - kFlightFlatten);
       touch.holds = touch.holds || hit->chunk != nullptr;
       touch.groundVelocity = ground;
       touch.groundSpin = spin;
+      holdNormal = n;
+      // Its centre over the face that holds it, or beyond one of the face's edges.
+      const btVector3 local = hit->pose.invXform(next.getOrigin());
+      const btMatrix3x3& m = hit->pose.getBasis();
+      btVector3 beyond(0, 0, 0);
+      btScalar height = 0;
+      for (int i = 0; i < 3; ++i) {
+        const btScalar along = m.getColumn(i).dot(n);
+        if (btFabs(along) > 0.9f) {
+          height = btFabs(local[i]) - hit->half[i];
+          continue;
+        }
+        const btScalar out = btFabs(local[i]) - hit->half[i];
+        if (out > 0) beyond += m.getColumn(i) * (local[i] < 0 ? -out : out);
+      }
+      if (beyond.isZero()) {
+        centred = true;
+      } else if (!centred) {
+        overhang = beyond;
+        lift = height;
+      }
     }
     if (!hit->chunk) {
       touch.single = true;
@@ -1747,6 +1764,53 @@ void Impl::MeetSolids(BodyRec& b, const btTransform& from, btTransform& next, bt
     else
       touch.chunks[touch.count++] = hit->chunk;
   }
+  if (holdNormal.isZero()) return;
+  // Over a seam: the face beside the one that held it, as high, has its centre.
+  for (std::size_t k = 0; k < solidBoxes.size() && !centred; ++k) {
+    const SolidBox& s = solidBoxes[k];
+    const btVector3 local = s.pose.invXform(next.getOrigin());
+    const btMatrix3x3& m = s.pose.getBasis();
+    bool over = true;
+    for (int i = 0; i < 3 && over; ++i) {
+      const btScalar along = m.getColumn(i).dot(holdNormal);
+      if (btFabs(along) > 0.9f)
+        over = local[i] * along > 0 && btFabs(btFabs(local[i]) - s.half[i] - lift) < kSeamStep;
+      else
+        over = btFabs(local[i]) <= s.half[i];
+    }
+    centred = over;
+  }
+  if (centred) {
+    // Lie down on the face nearest the surface: turn part of the way each step.
+    const btMatrix3x3& m = next.getBasis();
+    int up = 0;
+    btScalar best = -1;
+    for (int i = 0; i < 3; ++i) {
+      const btScalar along = m.getColumn(i).dot(holdNormal);
+      if (btFabs(along) > best) {
+        best = btFabs(along);
+        up = i;
+      }
+    }
+    const btVector3 axis = m.getColumn(up) * (m.getColumn(up).dot(holdNormal) < 0 ? -1 : 1);
+    const btQuaternion turn = shortestArcQuat(axis, holdNormal);
+    const btQuaternion part = btQuaternion::getIdentity().slerp(turn, kFlightFlatten);
+    next.setRotation((part * next.getRotation()).normalized());
+    w = touch.groundSpin + (w - touch.groundSpin) * (1 - kFlightFlatten);
+    return;
+  }
+  // Held only by an edge its centre has passed: it tips over it, turning as a cube
+  // pivoting on an edge under gravity would (3 g d / 2 s^2), and slides off it (the pivot's
+  // push is not modelled: it goes as down a slope of 30 degrees, friction aside).
+  const btScalar d = overhang.length();
+  const btVector3 out = overhang / d;
+  const btVector3 axis = holdNormal.cross(out);
+  btScalar size = 0;
+  for (int j = 0; j < 3; ++j) size += 2 * btFabs(next.getBasis().getColumn(j).dot(out)) * half[j];
+  if (!(size > 0) || axis.isZero()) return;
+  const btScalar turn = 1.5f * pull * btMin(d, size * 0.5f) / (size * size) * dt;
+  w += axis * turn;
+  v += out * (0.5f * pull * dt);
 }
 
 void Impl::WritePoses(bool stepped) {

@@ -64,6 +64,10 @@ struct PhysicsWorld::Impl {
     std::uint64_t cell = 0;       // key in its group's cell map
     std::uint64_t changes = 0;    // children added, moved or taken out
     int riders = 0;               // debris carried on it outside Bullet (kept while any)
+    // For flown debris: its `changes` when last looked at, and whether the compound
+    // moved or its children changed since the last step.
+    std::uint64_t flightChanges = 0;
+    bool flightMoved = false;
     btCompoundShape shape{true, kChunkCapacity};
     btRigidBody object{btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, nullptr)};
   };

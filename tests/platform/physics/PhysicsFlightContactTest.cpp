@@ -64,7 +64,7 @@ struct FlightContactTest : PhysicsFixture {
 };
 
 TEST_F(FlightContactTest, DebrisLandsOnTheBlockAndBouncesOffItWithoutEnteringBulletOrACube) {
-  enum class Rest { OnTop, OnTopOrInTheHole, OnTheGroundOutside };
+  enum class Rest { OnTop, InTheHole, OnTheGroundOutside };
   struct Case {
     const char* name;
     Vec3 from;  // from the block's centre at the ground
@@ -74,8 +74,10 @@ TEST_F(FlightContactTest, DebrisLandsOnTheBlockAndBouncesOffItWithoutEnteringBul
   } const cases[] = {
       {"dropped tilted onto the top", Vec3(0.1f, 2.5f, -0.05f), Vec3(0), 0.0f, Rest::OnTop},
       {"thrown up and landing on the top", Vec3(0.2f, kTop + 0.3f, 0.1f), Vec3(0.5f, 5.0f, -0.3f), 0.0f, Rest::OnTop},
-      {"dropped onto the edge of a hole", Vec3(0.2f, 2.0f, 0.05f), Vec3(0), 0.0f, Rest::OnTopOrInTheHole},
-      {"sliding into a hole", Vec3(-0.6f, kTop + 0.2f, 0.15f), Vec3(2.0f, 0, 0), 0.0f, Rest::OnTopOrInTheHole},
+      // Held by the edge, its centre over the top or over the hole: it stays or tips in.
+      {"dropped onto the edge of a hole, over the top", Vec3(0.1f, 2.0f, 0.05f), Vec3(0), 0.0f, Rest::OnTop},
+      {"dropped onto the edge of a hole, over the hole", Vec3(0.2f, 2.0f, 0.05f), Vec3(0), 0.0f, Rest::InTheHole},
+      {"sliding into a hole", Vec3(-0.6f, kTop + 0.2f, 0.15f), Vec3(2.0f, 0, 0), 0.0f, Rest::InTheHole},
       // It comes to lie where the block's corners sweep: they push it on, so it may not sleep.
       {"thrown against a turning block's side", Vec3(2.5f, 0.6f, 0.1f), Vec3(-4.0f, 0.5f, 0), 30.0f,
        Rest::OnTheGroundOutside},
@@ -114,9 +116,7 @@ TEST_F(FlightContactTest, DebrisLandsOnTheBlockAndBouncesOffItWithoutEnteringBul
                          std::max(std::fabs(onBlock.x), std::fabs(onBlock.z)) > 3.5f * kEdge + kEdge / 2 - 0.02f;
     switch (c.rest) {
       case Rest::OnTop: EXPECT_TRUE(onTop) << "at " << onBlock.x << ", " << onBlock.y << ", " << onBlock.z; break;
-      case Rest::OnTopOrInTheHole:
-        EXPECT_TRUE(onTop || inHole) << "at " << onBlock.x << ", " << onBlock.y << ", " << onBlock.z;
-        break;
+      case Rest::InTheHole: EXPECT_TRUE(inHole) << "at " << onBlock.x << ", " << onBlock.y << ", " << onBlock.z; break;
       case Rest::OnTheGroundOutside:
         EXPECT_TRUE(outside) << "at " << onBlock.x << ", " << onBlock.y << ", " << onBlock.z;
         break;
