@@ -63,6 +63,8 @@ struct ComponentHooks {
   static constexpr bool lateTick = !std::is_same_v<decltype(&T::LateTick), void (Component::*)()>;
   static constexpr bool firstFrame =
       !std::is_same_v<decltype(&T::OnFirstFrame), void (Component::*)()>;
+  static constexpr bool ownTransform =
+      !std::is_same_v<decltype(&T::OnOwnTransformChanged), void (Component::*)()>;
 };
 
 }  // namespace platform

@@ -157,6 +157,8 @@ void Scene::FreeDestroyed() {
   CompactLists();
   for (Component* c : pendingComponentFree_) {
     if (c->object_->destroyed_) continue;  // freed with its object below
+    auto& l = c->object_->transformListeners_;
+    l.erase(std::remove(l.begin(), l.end(), c), l.end());
     auto& v = c->object_->components_;
     v.erase(std::remove_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; }), v.end());
   }

@@ -64,7 +64,7 @@ Vec3 SceneObject::LossyScale() const {
 
 void SceneObject::NotifyOwnTransform() {
   MarkWorldDirty();
-  for (auto& c : components_)
+  for (Component* c : transformListeners_)
     if (!c->IsDestroyed()) c->OnOwnTransformChanged();
 }
 
@@ -215,11 +215,13 @@ void SceneObject::RefreshActiveInHierarchy(bool parentActive) {
   for (auto* c : children_) c->RefreshActiveInHierarchy(now);
 }
 
-void SceneObject::AttachComponent(std::unique_ptr<Component> c, bool tick, bool late, bool first) {
+void SceneObject::AttachComponent(std::unique_ptr<Component> c, bool tick, bool late, bool first,
+                                  bool ownTransform) {
   Component* raw = c.get();
   raw->object_ = this;
   raw->anchor_->target = raw;
   components_.push_back(std::move(c));
+  if (ownTransform) transformListeners_.push_back(raw);
   scene_->RegisterComponent(raw, tick, late, first);
 }
 

@@ -131,7 +131,7 @@ class SceneObject {
   // Takes this object out of its parent's children in O(1) when it is the last child
   // (what the clear and the trash box do, child after child); the followers' indices move up.
   void DetachFromParent();
-  void AttachComponent(std::unique_ptr<Component> c, bool tick, bool late, bool first);
+  void AttachComponent(std::unique_ptr<Component> c, bool tick, bool late, bool first, bool ownTransform);
 
   Scene* scene_;
   std::string name_;
@@ -154,6 +154,9 @@ class SceneObject {
   mutable std::uint64_t worldVersion_ = 0;
 
   std::vector<std::unique_ptr<Component>> components_;
+  // The components that override OnOwnTransformChanged, in the same order: a pose set
+  // every frame (a shrinking cube) calls those alone, not every component's empty hook.
+  std::vector<Component*> transformListeners_;
   std::shared_ptr<detail::LifeAnchor> anchor_ = std::make_shared<detail::LifeAnchor>();
 };
 
@@ -178,7 +181,7 @@ T* SceneObject::AddComponent(Args&&... args) {
   auto owned = std::make_unique<T>(std::forward<Args>(args)...);
   T* raw = owned.get();
   AttachComponent(std::move(owned), ComponentHooks<T>::tick, ComponentHooks<T>::lateTick,
-                  ComponentHooks<T>::firstFrame);
+                  ComponentHooks<T>::firstFrame, ComponentHooks<T>::ownTransform);
   return raw;
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "platform/render/Light.h"
@@ -48,6 +52,14 @@ struct Tagged {
   std::string tag;
 };
 struct TaggedPlain : Plain, Tagged {};
+
+// Tells a shared log of each move of its object's own placement.
+struct MoveWatcher : Component {
+  std::vector<std::string>* log = nullptr;
+  std::string tag;
+  void OnOwnTransformChanged() override { log->push_back(tag); }
+};
+struct DerivedWatcher : MoveWatcher {};
 
 constexpr float kDt = 1.0f / 60.0f;
 
@@ -302,6 +314,42 @@ TEST(ComponentTest, DestroyedComponentStopsTickingAndIsFreed) {
   EXPECT_EQ(o->GetComponent<Counter>(), nullptr);
   scene.RunFrame(kDt);
   EXPECT_TRUE(o->Components().empty());
+}
+
+TEST(ComponentTest, OwnPlacementChangesReachTheWatchersInOrderUntilTheyGo) {
+  Scene scene;
+  SceneObject* o = scene.CreateObject("o");
+  std::vector<std::string> log;
+  auto watch = [&](MoveWatcher* w, const char* tag) {
+    w->log = &log;
+    w->tag = tag;
+    return w;
+  };
+  MoveWatcher* a = watch(o->AddComponent<MoveWatcher>(), "a");
+  o->AddComponent<Plain>();
+  watch(o->AddComponent<DerivedWatcher>(), "b");
+  watch(o->AddComponent<MoveWatcher>(), "c");
+  SceneObject* parent = scene.CreateObject("parent");
+  struct Move {
+    const char* what;
+    std::function<void()> run;
+    std::vector<std::string> told;
+  };
+  const std::vector<Move> moves = {
+      {"position", [&] { o->SetLocalPosition(Vec3(1, 0, 0)); }, {"a", "b", "c"}},
+      {"scale", [&] { o->SetLocalScale(Vec3(2.0f)); }, {"a", "b", "c"}},
+      {"world pose", [&] { o->SetPositionAndRotation(Vec3(0, 3, 0), Quat(1, 0, 0, 0)); }, {"a", "b", "c"}},
+      {"parent moved", [&] { parent->SetLocalPosition(Vec3(0, 1, 0)); }, {}},
+      {"destroyed watcher", [&] { scene.Destroy(a); o->SetLocalRotation(math::Euler(0, 90, 0)); }, {"b", "c"}},
+      {"after the frees", [&] { scene.RunFrame(kDt); o->SetLocalPosition(Vec3(0.0f)); }, {"b", "c"}},
+  };
+  o->SetParent(parent);
+  for (const Move& m : moves) {
+    log.clear();
+    m.run();
+    EXPECT_EQ(log, m.told) << m.what;
+  }
+  EXPECT_EQ(o->Components().size(), 3u);
 }
 
 // What is kept per scene (its lists of renderers and lights, its UI canvases, any part's
