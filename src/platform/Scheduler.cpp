@@ -21,33 +21,40 @@ void Scheduler::DestroyAll() {
   // Destroying a frame may release references; never resume anything from here.
   auto records = std::move(records_);
   records_.clear();
+  freeSlots_.clear();
+  live_ = 0;
   byOwner_.clear();
   timed_ = {};
   nextFrame_.clear();
   endOfFrame_.clear();
-  for (auto& [id, r] : records)
-    if (r->handle) r->handle.destroy();
-}
-
-Scheduler::Record* Scheduler::Find(std::uint64_t id) {
-  auto it = records_.find(id);
-  return it == records_.end() ? nullptr : it->second.get();
+  for (auto& r : records)
+    if (r && r->handle) r->handle.destroy();
 }
 
 Component* Scheduler::OwnerOf(std::uint64_t id) const {
-  auto it = records_.find(id);
-  return it == records_.end() ? nullptr : it->second->owner;
+  const Record* r = Find(id);
+  return r ? r->owner : nullptr;
 }
 
 SequenceRef Scheduler::Start(Component& owner, Sequence seq) {
   if (!seq.Valid() || owner.IsDestroyed()) return {};  // frame freed by seq's destructor
-  const std::uint64_t id = nextId_++;
+  std::uint64_t slot;
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    slot = records_.size();
+    records_.emplace_back();
+  }
+  const std::uint64_t id = (nextId_++ << kSlotBits) | slot;
   auto rec = std::make_unique<Record>();
+  rec->id = id;
   rec->handle = seq.Release();
   rec->owner = &owner;
   rec->handle.promise().scheduler = this;
   rec->handle.promise().id = id;
-  records_.emplace(id, std::move(rec));
+  records_[slot] = std::move(rec);
+  ++live_;
   Owned& owned = byOwner_[&owner];
   owned.ids.push_back(id);
   ++owned.live;
@@ -62,7 +69,7 @@ void Scheduler::Resume(std::uint64_t id) {
   ++r->executing;
   Sequence::Handle h = r->handle;
   h.resume();
-  r = Find(id);  // the map may have grown while the step ran
+  r = Find(id);  // the step may have finished or cancelled it
   if (!r) return;
   --r->executing;
   if (h.done() && h.promise().error) {
@@ -88,10 +95,10 @@ void Scheduler::Finish(std::uint64_t id) {
 }
 
 void Scheduler::Erase(std::uint64_t id) {
-  auto it = records_.find(id);
-  if (it == records_.end()) return;
-  std::unique_ptr<Record> r = std::move(it->second);
-  records_.erase(it);
+  if (!Find(id)) return;
+  std::unique_ptr<Record> r = std::move(records_[id & kSlotMask]);
+  freeSlots_.push_back(id & kSlotMask);
+  --live_;
   auto ow = byOwner_.find(r->owner);
   if (ow != byOwner_.end()) {
     Owned& owned = ow->second;
@@ -99,7 +106,7 @@ void Scheduler::Erase(std::uint64_t id) {
       byOwner_.erase(ow);
     } else if (owned.ids.size() > 2 * owned.live + 16) {
       auto& v = owned.ids;
-      v.erase(std::remove_if(v.begin(), v.end(), [this](std::uint64_t i) { return records_.count(i) == 0; }), v.end());
+      v.erase(std::remove_if(v.begin(), v.end(), [this](std::uint64_t i) { return !Find(i); }), v.end());
     }
   }
   if (r->handle) r->handle.destroy();

@@ -34,13 +34,13 @@ class Scheduler {
   void CancelOwnedBy(Component* owner);
   void DestroyAll();
 
-  bool Running(std::uint64_t id) const { return records_.count(id) != 0; }
+  bool Running(std::uint64_t id) const { return Find(id) != nullptr; }
   // Its owner was destroyed while it ran: its next await ends it.
   bool Cancelled(std::uint64_t id) const {
-    auto it = records_.find(id);
-    return it != records_.end() && it->second->cancelled;
+    const Record* r = Find(id);
+    return r && r->cancelled;
   }
-  std::size_t Count() const { return records_.size(); }
+  std::size_t Count() const { return live_; }
 
   // Used by the awaitables.
   void WaitSeconds(std::uint64_t id, double seconds);
@@ -52,6 +52,7 @@ class Scheduler {
  private:
   enum class Wait { None, Seconds, NextFrame, EndOfFrame, Child };
   struct Record {
+    std::uint64_t id = 0;
     Sequence::Handle handle;
     Component* owner = nullptr;
     Wait wait = Wait::None;
@@ -64,7 +65,11 @@ class Scheduler {
     bool cancelled = false;
     int executing = 0;
   };
-  Record* Find(std::uint64_t id);
+  Record* Find(std::uint64_t id) const {
+    const std::uint64_t slot = id & kSlotMask;
+    Record* r = slot < records_.size() ? records_[slot].get() : nullptr;
+    return r && r->id == id ? r : nullptr;
+  }
   void Resume(std::uint64_t id);
   void Finish(std::uint64_t id);
   void Erase(std::uint64_t id);
@@ -73,7 +78,13 @@ class Scheduler {
   Record* Armed(std::uint64_t id, std::uint64_t order, Wait w);
 
   Scene& scene_;
-  std::unordered_map<std::uint64_t, std::unique_ptr<Record>> records_;
+  // Records by slot: an id is its slot in the low bits and a serial above them, so finding
+  // one (several times a resume) is an index and a compare, and a stale id finds nothing.
+  static constexpr int kSlotBits = 24;
+  static constexpr std::uint64_t kSlotMask = (std::uint64_t{1} << kSlotBits) - 1;
+  std::vector<std::unique_ptr<Record>> records_;
+  std::vector<std::uint64_t> freeSlots_;
+  std::size_t live_ = 0;
   // Each owner's sequences in the order they started. A finished one is left in `ids`
   // and swept out once they are mostly finished, so an owner of thousands (one per falling
   // cube) does not pay a search of all of them at every finish.

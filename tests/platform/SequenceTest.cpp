@@ -370,3 +370,27 @@ TEST(SequenceTest, ManyTimedWaitsEachEndOnItsOwnFrameInTheOrderTheyBegan) {
   EXPECT_EQ(got, expected);
   EXPECT_EQ(scene.GetScheduler().Count(), 0u);
 }
+
+TEST(SequenceTest, AFinishedSequenceStaysFinishedWhenANewOneTakesItsPlace) {
+  // Records are reused once a sequence is over: an old reference must never read the
+  // newcomer as its own, nor a wait on it wait for the newcomer.
+  Scene scene;
+  Log log{&scene, {}};
+  auto* host = scene.CreateObject("h")->AddComponent<Host>();
+  SequenceRef first = host->StartSequence(Child(log, 1));
+  EXPECT_TRUE(first.Running());
+  scene.RunFrame(kDt);
+  EXPECT_FALSE(first.Running());
+  SequenceRef second = host->StartSequence(Child(log, 2));
+  EXPECT_TRUE(second.Running());
+  EXPECT_FALSE(first.Running());
+  auto waitOn = [](Log& l, SequenceRef ref) -> Sequence {
+    co_await ref;
+    l.Add("after-first");
+  };
+  host->StartSequence(waitOn(log, first));  // over already: goes straight on
+  EXPECT_EQ(log.entries.back(), "1:idle:after-first");
+  for (int i = 0; i < 3; ++i) scene.RunFrame(kDt);
+  EXPECT_FALSE(second.Running());
+  EXPECT_EQ(scene.GetScheduler().Count(), 0u);
+}
