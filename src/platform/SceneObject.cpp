@@ -19,21 +19,19 @@ SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_
 
 SceneObject::~SceneObject() = default;
 
-void SceneObject::MarkWorldDirty() {
-  // Stop at subtrees already dirty: their descendants were marked with them.
-  if (worldDirty_) return;
-  worldDirty_ = true;
-  for (auto* c : children_) c->MarkWorldDirty();
-}
+// Only the object itself is marked: its descendants see the change by their parent's
+// version when they are next read, so turning a block of thousands of cubes costs one
+// write, not a visit to every cube.
+void SceneObject::MarkWorldDirty() { worldDirty_ = true; }
 
 void SceneObject::UpdateWorld() const {
-  if (!worldDirty_) return;
   Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                glm::scale(Mat4(1.0f), localScale_);
   if (parent_) {
-    world_ = parent_->LocalToWorld() * local;
+    world_ = parent_->world_ * local;
     worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
     lossyScale_ = parent_->lossyScale_ * localScale_;
+    parentVersion_ = parent_->worldVersion_;
   } else {
     world_ = local;
     worldRotation_ = localRotation_;
@@ -44,11 +42,12 @@ void SceneObject::UpdateWorld() const {
 }
 
 const Mat4& SceneObject::LocalToWorld() const {
-  if (worldDirty_) {
-    // Parents first; a dirty child always has its dirty ancestors marked too.
-    if (parent_) parent_->LocalToWorld();
-    UpdateWorld();
+  // Parents first: a parent recomputed since this object's matrix was made has a new version.
+  if (parent_) {
+    parent_->LocalToWorld();
+    if (parent_->worldVersion_ != parentVersion_) worldDirty_ = true;
   }
+  if (worldDirty_) UpdateWorld();
   return world_;
 }
 
@@ -164,8 +163,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
       localScale_ = ws;
     }
   }
-  worldDirty_ = false;  // force the walk below to mark the whole subtree
-  MarkWorldDirty();
+  MarkWorldDirty();  // its children follow by its version
   RefreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
   for (auto& c : components_)
     if (!c->IsDestroyed()) {

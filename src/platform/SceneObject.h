@@ -152,6 +152,7 @@ class SceneObject {
   mutable Quat worldRotation_{1, 0, 0, 0};
   mutable Vec3 lossyScale_{1.0f};
   mutable std::uint64_t worldVersion_ = 0;
+  mutable std::uint64_t parentVersion_ = 0;  // the parent's worldVersion_ world_ was made from
 
   std::vector<std::unique_ptr<Component>> components_;
   // The components that override OnOwnTransformChanged, in the same order: a pose set

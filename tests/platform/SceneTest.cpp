@@ -127,6 +127,51 @@ TEST(SceneObjectTest, ReparentKeepsWorldOrLocalPlacement) {
   EXPECT_NEAR(glm::distance(c->Position(), Vec3(0, 0, -2)), 0.0f, 1e-4f);
 }
 
+TEST(SceneObjectTest, AWorldPoseFollowsEveryAncestorWhateverWasReadInBetween) {
+  // root -> mid -> leaf, each one unit along x of its parent; leaf's world pose and
+  // version are read after each change, with or without reading the others first.
+  Scene scene;
+  SceneObject* root = scene.CreateObject("root");
+  SceneObject* mid = scene.CreateObject("mid");
+  SceneObject* leaf = scene.CreateObject("leaf");
+  SceneObject* other = scene.CreateObject("other");
+  mid->SetParent(root, false);
+  leaf->SetParent(mid, false);
+  mid->SetLocalPosition({1, 0, 0});
+  leaf->SetLocalPosition({1, 0, 0});
+  other->SetLocalPosition({0, 5, 0});
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool readMidFirst;
+    Vec3 leafAt;
+  };
+  const std::vector<Step> steps = {
+      {"start", [] {}, false, Vec3(2, 0, 0)},
+      {"root moved", [&] { root->SetLocalPosition({0, 0, 3}); }, false, Vec3(2, 0, 3)},
+      {"root moved, mid read first", [&] { root->SetLocalPosition({0, 1, 0}); }, true, Vec3(2, 1, 0)},
+      {"root turned twice", [&] { root->RotateLocal({0, 90, 0}); root->RotateLocal({0, 90, 0}); }, false,
+       Vec3(-2, 1, 0)},
+      {"mid moved", [&] { mid->SetLocalPosition({0, 0, 0}); }, true, Vec3(-1, 1, 0)},
+      {"mid under another parent", [&] { mid->SetParent(other, false); }, false, Vec3(1, 5, 0)},
+      {"leaf under root", [&] { leaf->SetParent(root, false); }, false, Vec3(-1, 1, 0)},
+      {"nothing", [] {}, true, Vec3(-1, 1, 0)},
+  };
+  std::uint64_t version = leaf->WorldVersion();
+  for (const Step& step : steps) {
+    step.change();
+    if (step.readMidFirst) (void)mid->Position();
+    EXPECT_NEAR(glm::distance(leaf->Position(), step.leafAt), 0.0f, 1e-4f) << step.what;
+    const std::uint64_t now = leaf->WorldVersion();
+    if (std::string(step.what) == "nothing" || std::string(step.what) == "start") {
+      EXPECT_EQ(now, version) << step.what;
+    } else {
+      EXPECT_GT(now, version) << step.what;
+    }
+    version = now;
+  }
+}
+
 TEST(SceneObjectTest, ChildrenInOrderAndCycleRefused) {
   Scene scene;
   SceneObject* p = scene.CreateObject("p");
