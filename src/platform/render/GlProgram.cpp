@@ -86,10 +86,10 @@ GlProgram::~GlProgram() {
 void GlProgram::Use() const { glUseProgram(program_); }
 
 int GlProgram::Location(const char* uniform) {
-  auto it = locations_.find(uniform);
-  if (it != locations_.end()) return it->second;
+  for (const Named& n : locations_)
+    if (n.name == uniform) return n.location;
   const int loc = glGetUniformLocation(program_, uniform);
-  locations_.emplace(uniform, loc);
+  locations_.push_back(Named{uniform, loc});
   return loc;
 }
 

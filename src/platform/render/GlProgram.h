@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/Math.h"
 
@@ -26,6 +26,8 @@ class GlProgram {
 
   void Use() const;
   unsigned Id() const { return program_; }
+  // A uniform's location, asked of GL once; later calls compare the name with the few
+  // known ones (no string is built or hashed per call).
   int Location(const char* uniform);
   void Set(const char* u, int v);
   void Set(const char* u, float v);
@@ -40,7 +42,11 @@ class GlProgram {
   std::string name_;
   unsigned program_ = 0;
   std::uint64_t glGeneration_ = 0;  // the context it was made in (GlContext.h)
-  std::unordered_map<std::string, int> locations_;
+  struct Named {
+    std::string name;
+    int location;
+  };
+  std::vector<Named> locations_;
 };
 
 }  // namespace platform

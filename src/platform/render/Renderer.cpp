@@ -44,6 +44,7 @@ struct Batch {
   bool castShadows = false;  // drawn into the shadow map too
   std::vector<Instance> instances;
   std::size_t offset = 0;  // bytes into the frame's instance buffer
+  float nearest = 0.0f;    // the least depth of an instance's centre before the camera
 };
 
 struct TransparentItem {
@@ -131,6 +132,7 @@ struct Renderer::Impl {
   // Frame scratch, kept to avoid reallocating every frame.
   std::vector<Batch> batches;
   std::unordered_map<BatchKey, std::size_t, BatchKeyHash> batchIndex;
+  std::vector<std::size_t> drawOrder;  // the batches with instances, nearest first
   std::vector<TransparentItem> transparent;
   std::vector<std::uint8_t> upload;
   std::vector<ParticleInstance> particles;
@@ -364,6 +366,7 @@ struct Renderer::Impl {
   std::size_t UploadPass();
   bool ShadowPass(const View& v, const Light& sun, const Casters& casters, Mat4& shadowMatrix);
   void BackgroundPass(const View& v);
+  void SkyPass(const View& v);
   void OpaquePass(const View& v, const FrameLights& lights, const Mat4& shadowMatrix, bool shadowOn);
   void TransparentPass(std::size_t transparentOffset);
   void ParticlesPass(Scene& scene, const View& v);
@@ -430,6 +433,8 @@ void Renderer::Impl::Render(Scene& scene, Vec2i size, const Renderer::WorldOverl
   CheckGl("background");
   OpaquePass(v, lights, shadowMatrix, shadowOn);
   CheckGl("opaque");
+  SkyPass(v);
+  CheckGl("sky");
   if (afterOpaque) {
     afterOpaque(v.viewProj);
     CheckGl("world overlay");
@@ -517,8 +522,9 @@ Renderer::Impl::Casters Renderer::Impl::BatchesPass(Scene& scene, const View& v,
       continue;
     }
     const Instance inst = MakeInstance(m, r->tint, r->coveredFaces);
+    const float depth = glm::dot(wb.Center() - v.camPos, v.camForward);
     if (r->material->transparent) {
-      transparent.push_back({glm::dot(wb.Center() - v.camPos, v.camForward), r->mesh.get(), r->material.get(), inst});
+      transparent.push_back({depth, r->mesh.get(), r->material.get(), inst});
       continue;
     }
     // Shadows come from what the camera sees; off-screen casters are left out.
@@ -536,7 +542,9 @@ Renderer::Impl::Casters Renderer::Impl::BatchesPass(Scene& scene, const View& v,
       }
       lastKey = key;
     }
-    batches[lastBatch].instances.push_back(inst);
+    Batch& batch = batches[lastBatch];
+    if (batch.instances.empty() || depth < batch.nearest) batch.nearest = depth;
+    batch.instances.push_back(inst);
     if (caster) {
       if (!casters.any) {
         casters.bounds = wb;
@@ -549,6 +557,15 @@ Renderer::Impl::Casters Renderer::Impl::BatchesPass(Scene& scene, const View& v,
   }
   std::sort(transparent.begin(), transparent.end(),
             [](const TransparentItem& a, const TransparentItem& b) { return a.depth > b.depth; });
+  // Opaque batches nearest first: what the block covers of the floor and the painted sky
+  // behind it fails the depth test before its pixels are shaded (a software rasteriser
+  // shades every pixel it is asked to). Opaque surfaces do not blend, so the order changes
+  // no pixel but where two batches' surfaces lie at the very same depth.
+  drawOrder.clear();
+  for (std::size_t i = 0; i < batches.size(); ++i)
+    if (!batches[i].instances.empty()) drawOrder.push_back(i);
+  std::stable_sort(drawOrder.begin(), drawOrder.end(),
+                   [this](std::size_t a, std::size_t b) { return batches[a].nearest < batches[b].nearest; });
   return casters;
 }
 
@@ -635,25 +652,35 @@ bool Renderer::Impl::ShadowPass(const View& v, const Light& sun, const Casters& 
   return true;
 }
 
-// The clear colour, or the camera's gradient drawn as one screen triangle.
+// The clear colour (the gradient, if the camera has one, comes after the opaque pass).
 void Renderer::Impl::BackgroundPass(const View& v) {
-  const Camera& camera = *v.camera;
-  const Vec4 bg = camera.background.ToVec4();
+  const Vec4 bg = v.camera->background.ToVec4();
   glClearColor(bg.r, bg.g, bg.b, 1.0f);
   glClearDepthf(1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (camera.gradientBackground) {
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    sky->Use();
-    sky->Set("uTop", Vec4(Vec3(bg), 1.0f));
-    sky->Set("uBottom", Vec4(Rgb(camera.backgroundBottom), 1.0f));
-    glBindVertexArray(emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++stats.drawCalls;
-    glDepthMask(GL_TRUE);
-  }
+}
+
+// The camera's gradient as one screen triangle at the far plane, drawn after the opaque
+// surfaces and depth-tested against them, so only the pixels nothing covers are shaded.
+// Nothing opaque blends, so the pixels are those of a gradient drawn first.
+void Renderer::Impl::SkyPass(const View& v) {
+  const Camera& camera = *v.camera;
+  if (!camera.gradientBackground) return;
+  const Vec4 bg = camera.background.ToVec4();
+  current = nullptr;
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  sky->Use();
+  sky->Set("uTop", Vec4(Vec3(bg), 1.0f));
+  sky->Set("uBottom", Vec4(Rgb(camera.backgroundBottom), 1.0f));
+  glBindVertexArray(emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats.drawCalls;
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
 }
 
 // The frame's lighting for the surface programs, then one instanced draw per batch.
@@ -708,8 +735,8 @@ void Renderer::Impl::OpaquePass(const View& v, const FrameLights& lights, const 
   glDepthFunc(GL_LEQUAL);
   glFrontFace(GL_CCW);
   glCullFace(GL_BACK);
-  for (const auto& b : batches) {
-    if (b.instances.empty()) continue;
+  for (const std::size_t i : drawOrder) {
+    const Batch& b = batches[i];
     SetMaterial(*b.material);
     BindInstances(b.mesh->GlVertexArray(), instanceVbo, b.offset);
     glDrawElementsInstanced(GL_TRIANGLES, b.mesh->IndexCount(), GL_UNSIGNED_INT, nullptr,

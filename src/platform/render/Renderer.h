@@ -1,8 +1,9 @@
 // Forward renderer: draws a scene's 3D frame from its main camera into the bound
 // framebuffer, in passes: lights, batches (every opaque renderer sharing mesh, material
 // and shadow casting is one instanced draw, drawn again into the shadow map), shadow map
-// of the directional light, background (clear colour or gradient), opaque, the caller's
-// world overlay (the UI's world canvases, with the scene's depth), transparent renderers
+// of the directional light, clear, opaque (nearest batches first), the camera's gradient
+// where nothing opaque lies, the caller's world overlay (the UI's world canvases, with
+// the scene's depth), transparent renderers
 // back to front, particles. Renderers outside the camera's view are skipped (and cast no
 // shadow); transparent renderers cast none either. The screen UI is the caller's, drawn
 // over the frame afterwards (DrawFrameWithUi in platform/ui/UiRenderer.h).
