@@ -110,19 +110,27 @@ struct PairFilter : btOverlapFilterCallback {
   }
 };
 
-// Where a ray (o + d * f for f in [0, maxFraction]) enters an axis-aligned box grown by
-// `pad` on every side: false if it misses it. A ray inside the box enters at 0.
-bool RayEntersAabb(const btVector3& o, const btVector3& d, const btVector3& mn, const btVector3& mx,
-                   btScalar pad, btScalar maxFraction, btScalar& enter) {
+// A ray o + d * f in some frame, with the inverse of its direction for the bounds tests
+// of a tree walk (0 on an axis it does not move along).
+struct RaySeg {
+  RaySeg(const btVector3& origin, const btVector3& direction) : o(origin), d(direction) {
+    for (int i = 0; i < 3; ++i) inv[i] = d[i] != 0 ? 1 / d[i] : 0;
+  }
+  btVector3 o, d, inv{0, 0, 0};
+};
+
+// Where a ray (f in [0, maxFraction]) enters an axis-aligned box grown by `pad` on every
+// side: false if it misses it. A ray inside the box enters at 0.
+SIMD_FORCE_INLINE bool RayEntersAabb(const RaySeg& r, const btVector3& mn, const btVector3& mx, btScalar pad,
+                                     btScalar maxFraction, btScalar& enter) {
   btScalar lo = 0, hi = maxFraction;
   for (int i = 0; i < 3; ++i) {
     const btScalar a = mn[i] - pad, b = mx[i] + pad;
-    if (d[i] == 0) {
-      if (o[i] < a || o[i] > b) return false;
+    if (r.d[i] == 0) {
+      if (r.o[i] < a || r.o[i] > b) return false;
       continue;
     }
-    const btScalar inv = 1 / d[i];
-    btScalar t0 = (a - o[i]) * inv, t1 = (b - o[i]) * inv;
+    btScalar t0 = (a - r.o[i]) * r.inv[i], t1 = (b - r.o[i]) * r.inv[i];
     if (t0 > t1) std::swap(t0, t1);
     lo = std::max(lo, t0);
     hi = std::min(hi, t1);
@@ -169,8 +177,8 @@ constexpr btScalar kChildBoundsPad = 1e-4f;
 // own) nearest first and skipping what lies beyond the best hit so far. Equal hits go to
 // the collider created first, whatever the trees' shapes.
 struct RayWalk {
-  RayWalk(const Impl& i, LayerMask m, const btVector3& f, const btVector3& t)
-      : impl(i), mask(m), from(f), delta(t - f) {}
+  RayWalk(const Impl& i, std::vector<Impl::RayEntry>& s, LayerMask m, const btVector3& f, const btVector3& t)
+      : impl(i), mask(m), from(f), delta(t - f), stack(s) {}
   const Impl& impl;
   LayerMask mask;
   btVector3 from, delta;
@@ -178,11 +186,8 @@ struct RayWalk {
   int slot = -1;
   std::uint64_t serial = 0;
   btVector3 normal{0, 0, 0};
-  struct Entry {
-    const btDbvtNode* node;
-    btScalar enter;
-  };
-  std::vector<Entry> stack;
+  using Entry = Impl::RayEntry;
+  std::vector<Entry>& stack;
 
   // Offers a box to the walk: its pose `t` in the frame of the ray `o + d * f`, and that
   // frame's world axes.
@@ -202,13 +207,13 @@ struct RayWalk {
     normal = frame * (t.getBasis() * n);
   }
 
-  // Walks one tree with a ray `o + d * f` in the tree's frame, leaves to `leaf`.
+  // Walks one tree with a ray in the tree's frame, leaves to `leaf`.
   template <class Leaf>
-  void Walk(const btDbvtNode* root, const btVector3& o, const btVector3& d, btScalar pad, Leaf&& leaf) {
+  void Walk(const btDbvtNode* root, const RaySeg& ray, btScalar pad, Leaf&& leaf) {
     if (!root) return;
     const std::size_t base = stack.size();
     btScalar enter;
-    if (!RayEntersAabb(o, d, root->volume.Mins(), root->volume.Maxs(), pad, best, enter)) return;
+    if (!RayEntersAabb(ray, root->volume.Mins(), root->volume.Maxs(), pad, best, enter)) return;
     stack.push_back({root, enter});
     while (stack.size() > base) {
       const Entry e = stack.back();
@@ -221,7 +226,7 @@ struct RayWalk {
       Entry kids[2];
       int n = 0;
       for (const btDbvtNode* c : e.node->childs)
-        if (RayEntersAabb(o, d, c->volume.Mins(), c->volume.Maxs(), pad, best, enter)) kids[n++] = {c, enter};
+        if (RayEntersAabb(ray, c->volume.Mins(), c->volume.Maxs(), pad, best, enter)) kids[n++] = {c, enter};
       if (n == 2 && kids[0].enter < kids[1].enter) std::swap(kids[0], kids[1]);
       for (int k = 0; k < n; ++k) stack.push_back(kids[k]);  // the nearer comes off first
     }
@@ -242,7 +247,7 @@ struct RayWalk {
           if (s >= 0) Box(s, shape.getChildTransform(i), lo, ld, t.getBasis());
         };
         if (const btDbvt* tree = shape.getDynamicAabbTree()) {
-          Walk(tree->m_root, lo, ld, kChildBoundsPad, [&](const btDbvtNode* leaf) { child(leaf->dataAsInt); });
+          Walk(tree->m_root, RaySeg(lo, ld), kChildBoundsPad, [&](const btDbvtNode* leaf) { child(leaf->dataAsInt); });
         } else {
           for (int i = 0; i < shape.getNumChildShapes(); ++i) child(i);
         }
@@ -445,7 +450,6 @@ void Impl::MarkDirty(BoxCollider* c) {
   ColliderRec& r = colliders[c->slot];
   // Our own pose writes into a body's object change nothing here.
   if (r.place == Place::Body && r.body >= 0 && bodies[r.body].rb && bodies[r.body].rb->writingPose) return;
-  ++bodyChanges;
   if (!r.dirty) {
     r.dirty = true;
     dirty.push_back(c->slot);
@@ -506,7 +510,6 @@ void Impl::Unregister(Rigidbody* b) {
 
 void Impl::MarkDirty(Rigidbody* b) {
   if (released || !b || b->slot < 0 || b->writingPose) return;
-  ++bodyChanges;
   BodyRec& rec = bodies[b->slot];
   if (!rec.dirty) {
     rec.dirty = true;
@@ -799,6 +802,7 @@ void Impl::EnterBody(int slot) {
     b.flying = true;
     b.flyingAsleep = false;
     b.flyingRest = 0;
+    ++flyersStarted;
   } else {
     AddBody(b, r);
   }
@@ -948,6 +952,7 @@ void Impl::Teleport(BodyRec& b, const ColliderRec& r) {
 // (a support below it: the box's extent along gravity shrank by exactly that much).
 void Impl::SettleResized(BodyRec& b, const btVector3& oldHalf, const ColliderRec& r) {
   btRigidBody& body = *b.body;
+  if (b.flying) ++flyerChanges;  // its bounds in the queries' grid
   const btVector3& half = r.half;
   if (half.x() > oldHalf.x() || half.y() > oldHalf.y() || half.z() > oldHalf.z()) {
     body.activate(true);  // it may now sink into its support
@@ -1157,7 +1162,6 @@ void Impl::UpdateBodyAabb(BodyRec& b) {
 }
 
 void Impl::RemoveBody(BodyRec& b) {
-  ++bodyChanges;
   if (!b.flying) world->removeRigidBody(b.body.get());
   StopRiding(b);
   b.flying = false;
@@ -2038,19 +2042,28 @@ bool Impl::FlyerInQueries(int b) const {
 
 bool Impl::FlyersInQueries() {
   FlyerGrid& g = flyerGrid;
-  if (g.built && g.step == stepCount && g.changes == bodyChanges) return !g.items.empty();
+  if (g.built && g.step == stepCount && g.changes == flyerChanges && g.started == flyersStarted)
+    return !g.items.empty();
+  // Each step's flight check lists every flyer; only one started since is missing there.
+  const bool everyBody = !g.built || g.started != flyersStarted;
   g.built = true;
   g.step = stepCount;
-  g.changes = bodyChanges;
+  g.changes = flyerChanges;
+  g.started = flyersStarted;
   g.items.clear();
   btScalar widest = 0;
-  for (std::size_t i = 0; i < bodies.size(); ++i) {
-    if (!FlyerInQueries(static_cast<int>(i))) continue;
+  auto add = [&](std::size_t i) {
+    if (!FlyerInQueries(static_cast<int>(i))) return;
     const btVector3& c = bodies[i].body->getWorldTransform().getOrigin();
     const btScalar radius = colliders[bodies[i].collider].half.length();
     const btVector3 reach(radius, radius, radius);
     g.items.push_back({static_cast<int>(i), c - reach, c + reach});
     widest = std::max(widest, radius);
+  };
+  if (everyBody) {
+    for (std::size_t i = 0; i < bodies.size(); ++i) add(i);
+  } else {
+    for (int i : flying) add(static_cast<std::size_t>(i));
   }
   g.itemSeen.assign(g.items.size(), 0);
   if (g.items.empty()) return false;
@@ -2133,7 +2146,7 @@ namespace {
 void WalkFlyers(const Impl& impl, RayWalk& walk) {
   const Impl::FlyerGrid& g = impl.flyerGrid;
   btScalar enter;
-  if (!RayEntersAabb(walk.from, walk.delta, g.lo, g.hi, 0, walk.best, enter)) return;
+  if (!RayEntersAabb(RaySeg(walk.from, walk.delta), g.lo, g.hi, 0, walk.best, enter)) return;
   const btVector3 p = walk.from + walk.delta * enter;
   int lo[3], hi[3], cell[3], step[3];
   btScalar next[3], span[3];
@@ -2186,10 +2199,11 @@ Impl::RayFound Impl::CastRay(const Ray& ray, float maxDistance, LayerMask mask) 
   }
   if (!(r.length > 0.0f)) return r;
   r.to = r.from + dir * r.length;
-  RayWalk walk(*this, mask, r.from, r.to);
-  walk.stack.reserve(64);
+  rayStack.clear();
+  RayWalk walk(*this, rayStack, mask, r.from, r.to);
+  const RaySeg seg(r.from, walk.delta);
   for (const btDbvt& set : broadphase->m_sets)
-    walk.Walk(set.m_root, r.from, walk.delta, 0, [&](const btDbvtNode* leaf) {
+    walk.Walk(set.m_root, seg, 0, [&](const btDbvtNode* leaf) {
       const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
       walk.Object(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     });

@@ -183,11 +183,11 @@ struct PhysicsWorld::Impl {
 
   // Flown bodies that stay in queries (debris without leavesQueries): Bullet's trees no
   // longer hold them, so queries look them up in a grid of their bounds, built at the
-  // first query after anything could have moved them (a step, a change noted, a body
-  // gone) and checked body by body when read.
+  // first query after anything could have moved them (a step, a new flyer, a resized
+  // one) and checked body by body when read.
   struct FlyerGrid {
     bool built = false;
-    std::uint64_t step = 0, changes = 0;
+    std::uint64_t step = 0, changes = 0, started = 0;
     btScalar cell = 1, inv = 1;
     btVector3 lo{0, 0, 0}, hi{0, 0, 0};  // all flyers' bounds
     struct Item {
@@ -217,8 +217,16 @@ struct PhysicsWorld::Impl {
     int Head(std::uint64_t key) const;
   };
   FlyerGrid flyerGrid;
-  // Bumped by every registration, change note and removal: the grid's cue to look again.
-  std::uint64_t bodyChanges = 0;
+  // A ray's walk through Bullet's trees: the nodes still to look at, kept between rays.
+  struct RayEntry {
+    const btDbvtNode* node;
+    btScalar enter;
+  };
+  std::vector<RayEntry> rayStack;
+  // The grid's cues to look again besides a step: a flyer resized, a body that starts
+  // in flight when it is added (not yet in `flying`). A flyer that lands, goes or changes
+  // layer is caught when its entry is read.
+  std::uint64_t flyerChanges = 0, flyersStarted = 0;
   // Brings the grid up to date (Sync first); false if no flyer is in queries.
   bool FlyersInQueries();
   // Whether body slot `b` is still a flyer in queries, as the grid holds it.

@@ -176,6 +176,18 @@ TEST_F(FlightQueryTest, AmongManyFlownCubesEachQueryFindsTheRightOnesInOrder) {
   for (BoxCollider* b : Physics().OverlapSphere(Vec3(1.25f, 0.15f, 1.25f), 0.4f, mask)) names.push_back(b->Object().Name());
   EXPECT_EQ(names, (std::vector<std::string>{"c3_2", "c2_3"}));
   EXPECT_EQ(name(Ray{Vec3(-4, 5, -4), Vec3(0, -1, 0)}), "c3_3");
+  // One thrown in to fly from its first step is found before that step and after it.
+  const std::size_t inBullet = Physics().CollisionObjectCount();
+  SceneObject* late = Box("late", Vec3(-6, 1, -6), Vec3(kEdge), nullptr, kLayer);
+  auto* rb = late->AddComponent<Rigidbody>();
+  rb->debris = true;
+  rb->startsInFlight = true;
+  EXPECT_EQ(name(Ray{Vec3(-6, 5, -6), Vec3(0, -1, 0)}), "late");
+  EXPECT_EQ(Physics().CollisionObjectCount(), inBullet) << "flown from the start";
+  for (int i = 0; i < 10; ++i) {
+    Frames(1);
+    EXPECT_EQ(name(Ray{late->Position() + Vec3(0, 3, 0), Vec3(0, -1, 0)}), "late") << i;
+  }
 }
 
 }  // namespace
