@@ -1617,8 +1617,9 @@ struct SolidsInBounds : btBroadphaseAabbCallback {
       const int i = leaf->dataAsInt;
       const btCollisionShape* shape = chunk.shape.getChildShape(i);
       if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return;  // compounds hold box colliders only
-      impl.solidBoxes.push_back({chunk.object.getWorldTransform() * chunk.shape.getChildTransform(i),
-                                 static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), &chunk});
+      const btTransform pose = chunk.object.getWorldTransform() * chunk.shape.getChildTransform(i);
+      const btVector3& half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+      impl.solidBoxes.push_back({pose, half, &chunk, pose.getBasis().absolute() * half});
     }
   };
 
@@ -1628,7 +1629,8 @@ struct SolidsInBounds : btBroadphaseAabbCallback {
     const int tag = o->getUserIndex2();
     if (tag == Impl::kSingleTag) {
       const btVector3& half = impl.colliders[o->getUserIndex()].half;
-      if (!IsFloor(*o, half)) impl.solidBoxes.push_back({o->getWorldTransform(), half, nullptr});
+      if (!IsFloor(*o, half))
+        impl.solidBoxes.push_back({o->getWorldTransform(), half, nullptr, o->getWorldTransform().getBasis().absolute() * half});
       return true;
     }
     if (tag != Impl::kChunkTag) return true;
@@ -1698,7 +1700,12 @@ void Impl::MeetSolids(BodyRec& b, const btTransform& from, btTransform& next, bt
   for (int round = 0; round < kSolidRounds; ++round) {
     const SolidBox* hit = nullptr;
     debris::Push push;
+    const btVector3& centre = next.getOrigin();
+    const btVector3 reach = next.getBasis().absolute() * half;
     for (const SolidBox& s : solidBoxes) {
+      // Bounds apart: no need for the box test.
+      const btVector3 apart = (centre - s.pose.getOrigin()).absolute() - reach - s.reach;
+      if (apart.x() > 0 || apart.y() > 0 || apart.z() > 0) continue;
       debris::Push p;
       if (debris::BoxPush(from, next, half, s.pose, s.half, p) && (!hit || p.depth < push.depth)) {
         hit = &s;

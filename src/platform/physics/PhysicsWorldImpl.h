@@ -300,6 +300,7 @@ struct PhysicsWorld::Impl {
     btTransform pose;
     btVector3 half;
     Chunk* chunk = nullptr;  // null: a single static
+    btVector3 reach;         // half the size of its world bounds
   };
   std::vector<SolidBox> solidBoxes;
   btScalar flightHorizon = 0;
