@@ -121,14 +121,27 @@ void SceneObject::RotateLocal(const Vec3& eulerDegrees) {
   SetLocalRotation(glm::normalize(localRotation_ * math::Euler(eulerDegrees)));
 }
 
-std::size_t SceneObject::SiblingIndex() const { return parent_ ? siblingIndex_ : 0; }
+// siblingIndex_ is where the object was put, or was last found: children only leave or
+// are appended, so its place now is at most that, less one per earlier sibling that left.
+// Looking back from there costs nothing for the last child (the clear and the trash box
+// take children from the back) and little for a dug cube; the followers of a child that
+// leaves are not renumbered (that visited each of thousands of cubes at every dig).
+std::size_t SceneObject::SiblingIndex() const {
+  if (!parent_) return 0;
+  const auto& v = parent_->children_;
+  std::size_t i = std::min(siblingIndex_, v.size() - 1);
+  while (v[i] != this) {
+    assert(i > 0);
+    --i;
+  }
+  siblingIndex_ = i;
+  return i;
+}
 
 void SceneObject::DetachFromParent() {
   if (!parent_) return;
   auto& v = parent_->children_;
-  assert(siblingIndex_ < v.size() && v[siblingIndex_] == this);
-  v.erase(v.begin() + static_cast<std::ptrdiff_t>(siblingIndex_));
-  for (std::size_t i = siblingIndex_; i < v.size(); ++i) v[i]->siblingIndex_ = i;
+  v.erase(v.begin() + static_cast<std::ptrdiff_t>(SiblingIndex()));
   parent_ = nullptr;
 }
 

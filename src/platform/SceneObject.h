@@ -129,7 +129,7 @@ class SceneObject {
   void RefreshActiveInHierarchy(bool parentActive);
   void NotifyOwnTransform();
   // Takes this object out of its parent's children in O(1) when it is the last child
-  // (what the clear and the trash box do, child after child); the followers' indices move up.
+  // (what the clear and the trash box do, child after child).
   void DetachFromParent();
   void AttachComponent(std::unique_ptr<Component> c, bool tick, bool late, bool first, bool ownTransform);
 
@@ -145,7 +145,7 @@ class SceneObject {
   bool activeInHierarchy_ = true;
   bool destroyed_ = false;
   std::size_t sceneIndex_ = 0;
-  std::size_t siblingIndex_ = 0;  // place in the parent's children_
+  mutable std::size_t siblingIndex_ = 0;  // place in the parent's children_, or after it (see SiblingIndex)
 
   mutable bool worldDirty_ = true;
   mutable Mat4 world_{1.0f};

@@ -209,6 +209,27 @@ TEST(SceneObjectTest, SiblingIndicesStayRightAsChildrenLeaveFromAnyPlace) {
   scene.RunFrame(kDt);
   EXPECT_EQ(other->ChildCount(), 0u);
   EXPECT_EQ(p->Child(1)->SiblingIndex(), 1u);
+
+  // Children leaving in a scattered order, some re-joining at the end: the order stays
+  // right after each move, and every index at the end (asked only then, so each leaving
+  // child's own idea of its place is several moves old).
+  SceneObject* q = scene.CreateObject("q");
+  std::vector<SceneObject*> expected;
+  for (int i = 0; i < 12; ++i) expected.push_back(scene.CreateObject("q" + std::to_string(i), q));
+  const int leaving[] = {7, 3, 9, 0, 5, 5, 1, 2, 0};
+  for (int at : leaving) {
+    SceneObject* kid = expected[static_cast<std::size_t>(at)];
+    expected.erase(expected.begin() + at);
+    if (at % 2 == 0) {
+      kid->SetParent(other);
+    } else {
+      kid->SetParent(nullptr);
+      kid->SetParent(q);  // back, as the last child
+      expected.push_back(kid);
+    }
+    ASSERT_EQ(q->Children(), expected) << at;
+  }
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(expected[i]->SiblingIndex(), i);
 }
 
 TEST(SceneObjectTest, ActiveInHierarchyFollowsAncestors) {
