@@ -258,34 +258,6 @@ struct RayWalk {
   }
 };
 
-struct ContactCallback : btCollisionWorld::ContactResultCallback {
-  ContactCallback(Impl& i, LayerMask m, const btCollisionObject* p) : impl(i), mask(m), probe(p) {}
-  Impl& impl;
-  LayerMask mask;
-  const btCollisionObject* probe;
-  std::vector<int> slots;
-
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return impl.ObjectAllowed(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask);
-  }
-
-  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                           const btCollisionObjectWrapper* w1, int, int index1) override {
-    // Closest-point algorithms report near misses too; only real overlaps count.
-    if (!(cp.getDistance() < 0)) return 0;
-    const bool probeIsFirst = w0->getCollisionObject() == probe;
-    const btCollisionObjectWrapper* other = probeIsFirst ? w1 : w0;
-    const int index = other->m_index >= 0 ? other->m_index : (probeIsFirst ? index1 : index0);
-    const int s = impl.SlotOfObject(other->getCollisionObject(), index);
-    if (s < 0 || !impl.LayerAllowed(s, mask)) return 0;
-    auto& rec = impl.colliders[s];
-    if (rec.seen == impl.queryStamp) return 0;
-    rec.seen = impl.queryStamp;
-    slots.push_back(s);
-    return 0;
-  }
-};
-
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
   struct Hit {
     int slot;
@@ -2238,30 +2210,105 @@ SceneObject* Impl::RaycastObject(const Ray& ray, float maxDistance, LayerMask ma
   return r.slot < 0 ? nullptr : HitObject(r.slot);
 }
 
+namespace {
+
+// A sphere that reaches no further than this into a box only touches it. Cubes two
+// places from a dig's centre lie exactly a dig radius away; rounding must not decide.
+constexpr btScalar kTouching = 1e-5f;
+
+// Whether a sphere of radius r about p (in a box's own frame) overlaps the box of half
+// extents h: its centre inside, or the box's nearest point closer than r (touching is not
+// enough).
+bool SphereMeetsBox(const btVector3& p, btScalar r, const btVector3& h) {
+  btScalar d2 = 0;
+  bool inside = true;
+  for (int i = 0; i < 3; ++i) {
+    const btScalar out = btFabs(p[i]) - h[i];
+    if (out >= 0) inside = false;
+    if (out > 0) d2 += out * out;
+  }
+  const btScalar reach = r - kTouching;
+  return inside || (reach > 0 && d2 < reach * reach);
+}
+
+// Calls leaf(node) for every leaf of a tree whose bounds overlap [lo, hi] grown by pad.
+template <class Leaf>
+void WalkBounds(std::vector<Impl::RayEntry>& stack, const btDbvtNode* root, const btVector3& lo, const btVector3& hi,
+                btScalar pad, Leaf&& leaf) {
+  if (!root) return;
+  const std::size_t base = stack.size();
+  stack.push_back({root, 0});
+  while (stack.size() > base) {
+    const btDbvtNode* n = stack.back().node;
+    stack.pop_back();
+    const btVector3& mn = n->volume.Mins();
+    const btVector3& mx = n->volume.Maxs();
+    if (mn.x() - pad > hi.x() || mx.x() + pad < lo.x() || mn.y() - pad > hi.y() || mx.y() + pad < lo.y() ||
+        mn.z() - pad > hi.z() || mx.z() + pad < lo.z())
+      continue;
+    if (n->isleaf()) {
+      leaf(n);
+    } else {
+      stack.push_back({n->childs[1], 0});
+      stack.push_back({n->childs[0], 0});
+    }
+  }
+}
+
+// The slots of every collider a sphere overlaps, each once (the query stamp marks them),
+// in no particular order: Bullet's trees, each compound's own, and the flyers in queries.
+void SphereOverlaps(Impl& impl, const btVector3& c, btScalar r, LayerMask mask, std::vector<int>& slots) {
+  auto offer = [&](int s, const btTransform& t, const btVector3& p) {
+    if (s < 0) return;
+    Impl::ColliderRec& rec = impl.colliders[static_cast<std::size_t>(s)];
+    if (rec.seen == impl.queryStamp || !SphereMeetsBox(t.invXform(p), r, rec.half) || !impl.LayerAllowed(s, mask))
+      return;
+    rec.seen = impl.queryStamp;
+    slots.push_back(s);
+  };
+  const btVector3 reach(r, r, r);
+  impl.rayStack.clear();
+  for (const btDbvt& set : impl.broadphase->m_sets)
+    WalkBounds(impl.rayStack, set.m_root, c - reach, c + reach, 0, [&](const btDbvtNode* leaf) {
+      const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+      const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (!impl.ObjectAllowed(o, mask)) return;
+      const btTransform& t = o->getWorldTransform();
+      if (o->getUserIndex2() != Impl::kChunkTag) {
+        offer(o->getUserIndex(), t, c);
+        return;
+      }
+      const btCompoundShape& shape = static_cast<const Impl::Chunk*>(o->getUserPointer())->shape;
+      const btVector3 local = t.invXform(c);
+      auto child = [&](int i) { offer(shape.getChildShape(i)->getUserIndex(), shape.getChildTransform(i), local); };
+      if (const btDbvt* tree = shape.getDynamicAabbTree()) {
+        WalkBounds(impl.rayStack, tree->m_root, local - reach, local + reach, kChildBoundsPad,
+                   [&](const btDbvtNode* n) { child(n->dataAsInt); });
+      } else {
+        for (int i = 0; i < shape.getNumChildShapes(); ++i) child(i);
+      }
+    });
+  if (impl.FlyersInQueries())
+    impl.ForFlyersNear(c - reach, c + reach, [&](int b) {
+      if (!impl.FlyerInQueries(b)) return;
+      const Impl::BodyRec& rec = impl.bodies[static_cast<std::size_t>(b)];
+      offer(rec.collider, rec.body->getWorldTransform(), c);
+    });
+}
+
+}  // namespace
+
 std::vector<BoxCollider*> Impl::OverlapSphere(const Vec3& center, float radius, LayerMask mask) {
   std::vector<BoxCollider*> out;
   if (released) return out;
   Sync();
   if (!math::IsFinite(center) || !(radius >= 0.0f) || std::isinf(radius)) return out;
-  btSphereShape sphere(radius);
-  btCollisionObject probe;
-  probe.setCollisionShape(&sphere);
-  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
-  probe.setUserIndex2(kQueryTag);
   ++queryStamp;
-  ContactCallback cb(*this, mask, &probe);
-  world->contactTest(&probe, cb);
-  if (FlyersInQueries()) {
-    const btVector3 reach(radius, radius, radius);
-    ForFlyersNear(probe.getWorldTransform().getOrigin() - reach, probe.getWorldTransform().getOrigin() + reach,
-                  [&](int b) {
-                    if (FlyerInQueries(b)) world->contactPairTest(&probe, bodies[static_cast<std::size_t>(b)].body.get(), cb);
-                  });
-  }
-  std::sort(cb.slots.begin(), cb.slots.end(),
-            [this](int a, int b) { return colliders[a].serial < colliders[b].serial; });
-  out.reserve(cb.slots.size());
-  for (int s : cb.slots) out.push_back(colliders[s].collider);
+  std::vector<int> slots;
+  SphereOverlaps(*this, ToBt(center), radius, mask, slots);
+  std::sort(slots.begin(), slots.end(), [this](int a, int b) { return colliders[a].serial < colliders[b].serial; });
+  out.reserve(slots.size());
+  for (int s : slots) out.push_back(colliders[s].collider);
   return out;
 }
 
@@ -2301,21 +2348,11 @@ std::vector<RaycastHit> Impl::SphereCastAll(const Ray& ray, float radius, float 
     });
   }
   // Bullet's cast skips what the sphere already overlaps where it starts; those are hits
-  // too, at distance 0 (point: the start, normal: against the sweep).
-  btCollisionObject probe;
-  probe.setCollisionShape(&sphere);
-  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), from));
-  probe.setUserIndex2(kQueryTag);
+  // too, at distance 0 (point: the start, normal: against the sweep), by OverlapSphere's rule.
   ++queryStamp;
-  ContactCallback start(*this, mask, &probe);
-  world->contactTest(&probe, start);
-  if (flyers) {
-    const btVector3 reach(swept, swept, swept);
-    ForFlyersNear(from - reach, from + reach, [&](int b) {
-      if (FlyerInQueries(b)) world->contactPairTest(&probe, bodies[static_cast<std::size_t>(b)].body.get(), start);
-    });
-  }
-  for (int s : start.slots) {
+  std::vector<int> start;
+  SphereOverlaps(*this, from, swept, mask, start);
+  for (int s : start) {
     const SweepCallback::Hit h{s, 0.0f, from, -dir};
     auto it = std::find_if(cb.hits.begin(), cb.hits.end(), [s](const SweepCallback::Hit& x) { return x.slot == s; });
     if (it != cb.hits.end())

@@ -82,7 +82,7 @@ class PhysicsWorld {
   // Raycast's hit object alone (null: no hit), for the many short rays that need nothing
   // else: no hit point, normal or record is made.
   SceneObject* RaycastObject(const Ray& ray, float maxDistance = -1.0f, LayerMask mask = kDefaultRayMask);
-  // Every collider the sphere overlaps (touching at a point is not enough), triggers
+  // Every collider the sphere overlaps (touching is not enough), triggers
   // included, in the order the colliders were created.
   std::vector<BoxCollider*> OverlapSphere(const Vec3& center, float radius,
                                           LayerMask mask = kAllLayers);

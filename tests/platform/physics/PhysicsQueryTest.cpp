@@ -208,6 +208,25 @@ TEST_F(QueryTest, OverlapKeepsRealContactsOnlyAndSeesEveryLayer) {
   EXPECT_EQ(masked, std::vector<std::string>{"b"});
 }
 
+TEST_F(QueryTest, ADigSphereTakesTheCubeAndItsNeighboursNotTheCubesItOnlyTouches) {
+  // A block of 0.3 cubes, turned every which way: a sphere of 0.45 about a cube reaches
+  // every cube around it, and exactly to the near faces of the cubes two places away.
+  SceneObject* block = scene.CreateObject("block");
+  block->SetPosition(Vec3(1, 2, 3));
+  for (int x = -2; x <= 2; ++x)
+    for (int y = -2; y <= 2; ++y)
+      for (int z = -2; z <= 2; ++z) {
+        SceneObject* c = scene.CreateObject("cube", block);
+        c->SetLocalPosition(Vec3(x, y, z) * 0.3f);
+        c->AddComponent<BoxCollider>()->SetSize(Vec3(0.3f));
+      }
+  for (const Vec3& turn : {Vec3(0), Vec3(0, 30, 0), Vec3(10, 45, 5), Vec3(90, 0, 0), Vec3(33, 71, 12)}) {
+    block->SetLocalRotation(math::Euler(turn));
+    EXPECT_EQ(Physics().OverlapSphere(block->Position(), 0.45f).size(), 27u) << turn.x << "," << turn.y << "," << turn.z;
+    EXPECT_EQ(Physics().OverlapSphere(block->Position(), 0.4501f).size(), 27u + 6u) << "reaching into the next ones";
+  }
+}
+
 TEST_F(QueryTest, OverlapOrderIsStableWhateverTheGeometry) {
   // Registration order, whether the colliders are statics, compound children or bodies.
   SceneObject* holder = scene.CreateObject("holder");
