@@ -1550,13 +1550,13 @@ void Impl::FlyDebris(btScalar dt) {
       if (touch.count > 0 && touch.holds && !touch.others && !touch.single) {
         // On a block: carried with the compounds it touches until one of them changes.
         StartRiding(b, touch.chunks, touch.count);
-      } else if (touch.count == 0 && !touch.single) {
+      } else {
+        // On the floor (against a block's side, maybe) or on a single static: asleep
+        // where it lies, woken when a solid near it moves or changes (StartFlights).
         body.setLinearVelocity(btVector3(0, 0, 0));
         body.setAngularVelocity(btVector3(0, 0, 0));
         b.flyingAsleep = true;
       }
-      // Against a single static (the game may move it) or too many compounds: it stays
-      // awake, lying still.
     }
   }
 }

@@ -136,3 +136,33 @@ TEST_F(FlightContactTest, DebrisLandsOnTheBlockAndBouncesOffItWithoutEnteringBul
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// Asleep on the ground against a block's side, it is woken when the block starts turning,
+// and pushed along by the block's corners instead of being passed through.
+TEST_F(FlightContactTest, DebrisAsleepBesideABlockIsWokenWhenTheBlockTurns) {
+  Build(Vec3(0));
+  Frames(1);
+  SceneObject* o = Debris(Vec3(3.5f * kEdge + kEdge / 2 + 0.01f, kEdge / 2 + 0.02f, 0.4f), Quat(1, 0, 0, 0), Vec3(-0.3f, 0, 0));
+  auto* rb = o->GetComponent<Rigidbody>();
+  Frames(120);
+  ASSERT_TRUE(rb->IsSleeping());
+  ASSERT_NEAR(o->Position().x, 3.5f * kEdge + kEdge / 2, 0.02f) << "against the block's side";
+  float angle = 0.0f;
+  bool moved = false;
+  const Vec3 lying = o->Position();
+  for (int i = 0; i < 120; ++i) {
+    angle += 30.0f * kDt;
+    block->SetLocalRotation(math::Euler(0, angle, 0));
+    Frames(1);
+    ASSERT_EQ(CubeInside(*o), nullptr) << "the turning block passed through it at frame " << i;
+    moved = moved || glm::length(o->Position() - lying) > 0.05f;
+  }
+  EXPECT_TRUE(moved) << "pushed by the block";
+  EXPECT_NEAR(o->Position().y, kEdge / 2, 0.02f) << "still on the ground";
+}
+
+}  // namespace
+}  // namespace physics_test
