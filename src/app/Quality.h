@@ -2,6 +2,7 @@
 // UI at all of them), multisampling and the shadow map, in three steps, chosen by
 // --quality or the settings or, with `auto`, adjusted to hold a frame rate: a second of
 // frames slower than the target lowers it a step, three seconds well under it raise it.
+// Below low there is one more step, which auto takes only when low is under half the rate.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +21,8 @@ struct QualityLevel {
 
 class Quality {
  public:
-  static const std::vector<QualityLevel>& Levels();  // low, medium, high
+  // lowest (auto's alone: not a choice of --quality or the settings), low, medium, high
+  static const std::vector<QualityLevel>& Levels();
   // `name` is low, medium, high or auto (auto starts high).
   explicit Quality(const std::string& name, double targetFps = 60.0);
 
@@ -32,7 +34,7 @@ class Quality {
   double LastMedianSeconds() const { return lastMedian_; }
 
  private:
-  std::size_t level_ = 2;
+  std::size_t level_;
   bool auto_ = false;
   double budget_;
   std::vector<double> window_;

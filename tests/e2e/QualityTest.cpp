@@ -43,8 +43,16 @@ TEST(Quality, AutoStepsDownASecondAtATimeAndUpOnlyAfterThreeRoomySeconds) {
   EXPECT_EQ(Feed(q, 59, 40.0).size(), 0u);
   EXPECT_EQ(Feed(q, 1, 40.0), std::vector<std::string>{"medium"});
   EXPECT_NEAR(q.LastMedianSeconds(), 0.040, 1e-9);
-  EXPECT_EQ(Feed(q, 60 * 5, 40.0), std::vector<std::string>{"low"});
+  EXPECT_EQ(Feed(q, 60, 40.0), std::vector<std::string>{"low"});
   // Frames just under the budget are no room to grow.
+  EXPECT_TRUE(Feed(q, 60 * 5, 12.0).empty());
+  // Low slower than 60 fps but not than 30 stays low; slower than 30, it takes the step
+  // below, and leaves it once a second of frames fits the budget, three in a row.
+  EXPECT_TRUE(Feed(q, 60 * 5, 30.0).empty());
+  EXPECT_EQ(Feed(q, 60 * 5, 40.0), std::vector<std::string>{"lowest"});
+  EXPECT_TRUE(Feed(q, 60 * 5, 20.0).empty());
+  EXPECT_TRUE(Feed(q, 60 * 2, 15.0).empty());
+  EXPECT_EQ(Feed(q, 60, 15.0), std::vector<std::string>{"low"});
   EXPECT_TRUE(Feed(q, 60 * 5, 12.0).empty());
   // Well under it for three seconds: one step up; a lone slow frame in a second does not count.
   EXPECT_TRUE(Feed(q, 60 * 2, 5.0).empty());

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "platform/render/Mesh.h"
 
 #include <cstddef>
@@ -16,6 +17,7 @@ Mesh::Mesh(std::string name, std::vector<MeshVertex> vertices, std::vector<std::
     if (i >= vertices_.size())
       throw std::invalid_argument("mesh '" + name_ + "': index " + std::to_string(i) + " is past its " +
                                   std::to_string(vertices_.size()) + " vertices");
+  for (const auto& v : vertices_) minVertexAlpha_ = std::min(minVertexAlpha_, static_cast<float>(v.color.a) / 255.0f);
   if (!vertices_.empty()) {
     bounds_.min = bounds_.max = vertices_[0].position;
     for (const auto& v : vertices_) {

@@ -40,6 +40,8 @@ class Mesh {
   const std::vector<MeshVertex>& Vertices() const { return vertices_; }
   const std::vector<std::uint32_t>& Indices() const { return indices_; }
   const Bounds& LocalBounds() const { return bounds_; }
+  // The least alpha of its vertex colours (1 without vertices).
+  float MinVertexAlpha() const { return minVertexAlpha_; }
   // GL vertex array, made on first use; needs a current GL context. Attributes:
   // 0 position, 1 normal, 2 uv, 3 colour (normalised bytes), 4 occlusion.
   unsigned GlVertexArray();
@@ -53,6 +55,7 @@ class Mesh {
   std::vector<MeshVertex> vertices_;
   std::vector<std::uint32_t> indices_;
   Bounds bounds_;
+  float minVertexAlpha_ = 1.0f;
   unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
   std::uint64_t glGeneration_ = 0;
 };

@@ -45,6 +45,7 @@ struct Batch {
   std::vector<Instance> instances;
   std::size_t offset = 0;  // bytes into the frame's instance buffer
   float nearest = 0.0f;    // the least depth of an instance's centre before the camera
+  float leastTintAlpha = 1.0f;
 };
 
 struct TransparentItem {
@@ -275,10 +276,11 @@ struct Renderer::Impl {
   } lighting;
   std::uint64_t frameNumber = 0;
 
-  static unsigned SurfaceKey(const Material& m, const FrameLighting& f) {
+  // `cutout`: pixels whose alpha comes out (nearly) zero are discarded.
+  static unsigned SurfaceKey(const Material& m, const FrameLighting& f, bool cutout) {
     const unsigned shading = m.shading == Shading::Unlit ? 0u : m.shading == Shading::Lit ? 1u : 2u;
     const bool lit = shading != 0;
-    return shading | (m.texture ? 4u : 0u) | (m.texture || m.transparent ? 8u : 0u) |
+    return shading | (m.texture ? 4u : 0u) | (cutout ? 8u : 0u) |
            (lit && f.shadowOn ? 16u : 0u) | (lit ? static_cast<unsigned>(f.spotCount) << 5 : 0u) |
            (shading == 2 && !m.doubleSided ? 256u : 0u);
   }
@@ -314,9 +316,21 @@ struct Renderer::Impl {
     return p;
   }
 
+  // Whether an opaque batch needs its textured pixels cut out where their alpha vanishes.
+  // A shader that may discard cannot have its depth tested before it runs, so the pixels
+  // of a floor behind the block would all be shaded. Nothing is cut where the texture is
+  // opaque and the material's, tints' and vertex colours' alphas cannot bring a pixel near
+  // zero: the pixels are those the cutout would draw.
+  static bool NeedsCutout(const Batch& b) {
+    const Material& m = *b.material;
+    if (!m.texture) return false;
+    const float vertexAlpha = m.useVertexColor ? b.mesh->MinVertexAlpha() : 1.0f;
+    return !(m.texture->Opaque() && m.color.a * b.leastTintAlpha * vertexAlpha >= 0.01f);
+  }
+
   // Uses the material's program and sets its material uniforms.
-  void SetMaterial(const Material& m) {
-    GlProgram& p = Surface(SurfaceKey(m, lighting));
+  void SetMaterial(const Material& m, bool cutout) {
+    GlProgram& p = Surface(SurfaceKey(m, lighting, cutout));
     p.Set("uShading", m.shading == Shading::Unlit ? 0 : m.shading == Shading::Lit ? 1 : 2);
     p.Set("uColor", m.color);
     p.Set("uEmission", m.emission);
@@ -544,6 +558,7 @@ Renderer::Impl::Casters Renderer::Impl::BatchesPass(Scene& scene, const View& v,
     }
     Batch& batch = batches[lastBatch];
     if (batch.instances.empty() || depth < batch.nearest) batch.nearest = depth;
+    if (batch.instances.empty() || r->tint.a < batch.leastTintAlpha) batch.leastTintAlpha = r->tint.a;
     batch.instances.push_back(inst);
     if (caster) {
       if (!casters.any) {
@@ -737,7 +752,9 @@ void Renderer::Impl::OpaquePass(const View& v, const FrameLights& lights, const 
   glCullFace(GL_BACK);
   for (const std::size_t i : drawOrder) {
     const Batch& b = batches[i];
-    SetMaterial(*b.material);
+    // Uploaded first: whether the texture is opaque is found then.
+    if (b.material->texture) b.material->texture->GlHandle();
+    SetMaterial(*b.material, NeedsCutout(b));
     BindInstances(b.mesh->GlVertexArray(), instanceVbo, b.offset);
     glDrawElementsInstanced(GL_TRIANGLES, b.mesh->IndexCount(), GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(b.instances.size()));
@@ -764,7 +781,7 @@ void Renderer::Impl::TransparentPass(std::size_t transparentOffset) {
     while (j < transparent.size() && transparent[j].mesh == transparent[i].mesh &&
            transparent[j].material == transparent[i].material)
       ++j;
-    SetMaterial(*transparent[i].material);
+    SetMaterial(*transparent[i].material, true);
     BindInstances(transparent[i].mesh->GlVertexArray(), instanceVbo, transparentOffset + i * sizeof(Instance));
     glDrawElementsInstanced(GL_TRIANGLES, transparent[i].mesh->IndexCount(), GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(j - i));

@@ -38,6 +38,8 @@ class Texture {
   void SetRepeats(bool r) { repeat_ = r; }
   // GL name, uploading on first call; needs a current GL context.
   unsigned GlHandle();
+  // Every pixel fully opaque, as found at the upload (false before it).
+  bool Opaque() const { return opaque_; }
 
  private:
   Texture() = default;
@@ -50,6 +52,7 @@ class Texture {
   mutable std::vector<std::uint8_t> pixels_;
   unsigned gl_ = 0;
   std::uint64_t glGeneration_ = 0;
+  bool opaque_ = false;
 };
 
 // A region of a texture used by UI images, with its size in picture pixels: the units
