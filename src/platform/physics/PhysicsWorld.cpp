@@ -1803,12 +1803,6 @@ void Impl::WritePoses(bool stepped) {
   Mat4 invWorld(1.0f);
   Quat invRotation(1, 0, 0, 0);
   for (std::size_t i = 0; i < bodies.size(); ++i) {
-    // Thousands of records and bodies a step, each far from the last: ask for them ahead.
-    if (i + 8 < bodies.size()) {
-      const BodyRec& ahead = bodies[i + 8];
-      __builtin_prefetch(&ahead.writtenBody);
-      if (ahead.body) __builtin_prefetch(&ahead.body->getWorldTransform());
-    }
     if (!bodies[i].rb || !bodies[i].inWorld) continue;
     BodyRec& b = bodies[i];
     // Unless told of a hierarchy change, the object is still under writtenParent (and the
