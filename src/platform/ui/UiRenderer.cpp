@@ -1,5 +1,6 @@
 #include "platform/ui/UiRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <exception>
@@ -47,7 +48,18 @@ void main() {
 }
 )";
 
-const char* kFragmentBody = R"(
+// Two programs: images (texture times colour) and distance-field text. A software
+// rasteriser runs both sides of a branch, so one program with both would shade every
+// image pixel as text too.
+const char* kImageFragmentBody = R"(
+uniform sampler2D uTexture;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv) * vColor; }
+)";
+
+const char* kTextFragmentBody = R"(
 uniform sampler2D uTexture;
 in vec2 vUv;
 in vec4 vColor;
@@ -56,10 +68,6 @@ flat in vec2 vParams;
 out vec4 fragColor;
 void main() {
   vec4 t = texture(uTexture, vUv);
-  if (vParams.x < 0.5) {
-    fragColor = t * vColor;
-    return;
-  }
   // Distance-field text: fill inside the glyph edge, outline out to vParams.y.
   float d = t.a;
   float aa = max(fwidth(d) * 0.75, 0.002);
@@ -86,7 +94,7 @@ float PixelsPerUnit(const Mat4& toOutput) {
 struct UiRenderer::Gl {
   bool ok = false;
   std::uint64_t generation = 0;  // the context these objects belong to
-  std::unique_ptr<GlProgram> program;
+  std::unique_ptr<GlProgram> image, text;
   GLuint vao = 0, vbo = 0;
   std::size_t capacity = 0;
 };
@@ -201,7 +209,8 @@ bool UiRenderer::EnsureGl(Scene& scene) {
   gl_ = std::make_unique<Gl>();
   gl_->generation = gl::Generation();
   try {
-    gl_->program = std::make_unique<GlProgram>("ui", kVertexBody, kFragmentBody);
+    gl_->image = std::make_unique<GlProgram>("ui-image", kVertexBody, kImageFragmentBody);
+    gl_->text = std::make_unique<GlProgram>("ui-text", kVertexBody, kTextFragmentBody);
   } catch (const std::exception& e) {
     scene.App().Log(LogLevel::Error, std::string("the UI is not drawn: ") + e.what());
     return false;
@@ -229,9 +238,12 @@ bool UiRenderer::EnsureGl(Scene& scene) {
 }
 
 void UiRenderer::Submit(const UiDrawList& list, const Mat4& projection, bool depthTested) {
-  gl_->program->Use();
-  gl_->program->Set("uProjection", projection);
-  gl_->program->Set("uTexture", 0);
+  for (GlProgram* p : {gl_->text.get(), gl_->image.get()}) {
+    p->Use();
+    p->Set("uProjection", projection);
+    p->Set("uTexture", 0);
+  }
+  const GlProgram* inUse = gl_->image.get();
   glBindVertexArray(gl_->vao);
   glBindBuffer(GL_ARRAY_BUFFER, gl_->vbo);
   const std::size_t bytes = list.Vertices().size() * sizeof(UiVertex);
@@ -250,10 +262,26 @@ void UiRenderer::Submit(const UiDrawList& list, const Mat4& projection, bool dep
   }
   glDepthMask(GL_FALSE);
   glActiveTexture(GL_TEXTURE0);
+  const std::vector<UiVertex>& vertices = list.Vertices();
   for (const UiDrawCommand& c : list.Commands()) {
     if (!c.count || !c.texture) continue;
     glBindTexture(GL_TEXTURE_2D, c.texture->GlHandle());
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(c.first), static_cast<GLsizei>(c.count));
+    // A command may hold images and text (a button drawn from a glyph page before its
+    // label): each run of triangles of one kind goes to its own program.
+    std::uint32_t first = c.first;
+    const std::uint32_t end = c.first + c.count;
+    while (first < end) {
+      const bool text = vertices[first].mode >= 0.5f;
+      std::uint32_t last = first + 3;
+      while (last < end && (vertices[last].mode >= 0.5f) == text) last += 3;
+      const GlProgram* want = text ? gl_->text.get() : gl_->image.get();
+      if (want != inUse) {
+        want->Use();
+        inUse = want;
+      }
+      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(std::min(last, end) - first));
+      first = last;
+    }
   }
 }
 

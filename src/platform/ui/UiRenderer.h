@@ -1,6 +1,7 @@
 // Draws UI canvases: world canvases after the opaque 3D scene (depth-tested against
 // it, not writing depth), screen canvases last, over everything. Quads and glyphs of a
-// pass are batched by texture into a few draw calls with one small shader.
+// pass are batched by texture into a few draw calls, each run of images or of text
+// drawn with a small shader of its own.
 //
 // GL used, all within OpenGL ES 3.0 / WebGL 2: one vertex array object and one vertex
 // buffer refilled per pass (glBufferData, GL_STREAM_DRAW), glDrawArrays of triangles,
