@@ -46,12 +46,18 @@ struct ScreenShape {
   const char* name;
   int w, h;
   float pixelsPerPoint;  // the device's scale: a 1080 x 2340 phone is 360 points wide
+  // A window that opened at this size and was resized to w x h while playing (0: none).
+  int openedW = 0, openedH = 0;
 };
 
 const ScreenShape kShapes[] = {
     {"phone_720x1280", 720, 1280, 2.0f},   {"tall_phone_1080x2340", 1080, 2340, 3.0f},
     {"window_1280x720", 1280, 720, 1.0f},  {"full_hd_1920x1080", 1920, 1080, 1.0f},
     {"small_phone_360x640", 360, 640, 1.0f}, {"tablet_2048x1536", 2048, 1536, 2.0f},
+    {"phone_1170x2532", 1170, 2532, 3.0f},   {"small_phone_480x854", 480, 854, 1.0f},
+    {"tablet_1536x2048", 1536, 2048, 2.0f},  {"ultrawide_2560x1080", 2560, 1080, 1.0f},
+    {"foldable_1768x2208", 1768, 2208, 2.5f}, {"square_1200x1200", 1200, 1200, 1.5f},
+    {"resized_to_2560x1080", 2560, 1080, 1.0f, 720, 1280}, {"resized_to_600x1000", 600, 1000, 1.0f, 1280, 720},
 };
 
 enum class GameScreen { StartPanel, Play, SettingsOpen, ShopOpen, ClearShow, BossPuzzle, BossClear, FadeToBlack, FadeFromBlack };
@@ -276,9 +282,14 @@ TEST_P(ScreenLayout, OnScreenClearOfEachOtherTextsFitButtonsBigEnough) {
   const LayoutCase c = GetParam();
   const float W = static_cast<float>(c.shape.w), H = static_cast<float>(c.shape.h);
   // A long count, so the counter's box is tried with more than one digit.
+  const bool resized = c.shape.openedW > 0;
   TestGame g({{"Diamond_Local", 99999}}, IsBoss(c.screen) ? BossContent() : coretest::DefaultContent(),
-             platform::Vec2i(c.shape.w, c.shape.h));
+             resized ? platform::Vec2i(c.shape.openedW, c.shape.openedH) : platform::Vec2i(c.shape.w, c.shape.h));
   ASSERT_TRUE(Reach(g, c.screen)) << "never reached " << NameOf(c.screen);
+  if (resized) {
+    g.App().SetScreenSize(c.shape.w, c.shape.h);
+    g.Frames(2);
+  }
   platform::SetUiFontDirectory((coretest::Generated() / "fonts").string());
   platform::UiFontLibrary fonts;
 
@@ -388,6 +399,12 @@ TEST_P(ScreenLayout, OnScreenClearOfEachOtherTextsFitButtonsBigEnough) {
       for (std::size_t i = 3; i < parts.size(); ++i)
         for (std::size_t j = i + 1; j < parts.size(); ++j)
           EXPECT_FALSE(Overlap(parts[i]->rect, parts[j]->rect, kSlack)) << parts[i]->path << " " << parts[j]->path;
+      // The dialog leaves the stage strip in sight, under its dimming: the player still sees
+      // where they are.
+      const Seen* strip = find("MainCanvas/StageStrip");
+      ASSERT_TRUE(strip);
+      EXPECT_FALSE(Overlap(card->rect, strip->rect, kSlack))
+          << "the shop " << Describe(card->rect) << " covers the strip " << Describe(strip->rect);
       break;
     }
     case GameScreen::BossPuzzle:
