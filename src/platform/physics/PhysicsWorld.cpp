@@ -1574,19 +1574,41 @@ constexpr btScalar kHoldingSlope = 0.7f;
 // Faces side by side within this height of each other hold a flyer lying across both.
 constexpr btScalar kSeamStep = 0.02f;
 
-struct SolidsInBounds : btBroadphaseAabbCallback {
+// Calls f(leaf) for every leaf of a tree whose bounds overlap `box`, in the order Bullet's
+// btDbvt::collideTV meets them (the order the solids near a flyer are met in decides
+// between equally deep contacts), on a stack kept between walks instead of one made anew.
+template <class F>
+SIMD_FORCE_INLINE void WalkLikeBullet(std::vector<const btDbvtNode*>& stack, const btDbvtNode* root,
+                                      const btDbvtVolume& box, F&& f) {
+  if (!root) return;
+  const std::size_t base = stack.size();
+  stack.push_back(root);
+  do {
+    const btDbvtNode* n = stack.back();
+    stack.pop_back();
+    if (Intersect(n->volume, box)) {
+      if (n->isinternal()) {
+        stack.push_back(n->childs[0]);
+        stack.push_back(n->childs[1]);
+      } else {
+        f(n);
+      }
+    }
+  } while (stack.size() > base);
+}
+
+struct SolidsInBounds {
   SolidsInBounds(Impl& i, const btVector3& l, const btVector3& h, const SceneObject* s)
       : impl(i), lo(l), hi(h), self(s) {}
   Impl& impl;
   btVector3 lo, hi;
   const SceneObject* self;
 
-  struct Children : btDbvt::ICollide {
+  struct Children {
     Children(Impl& i, Impl::Chunk& c) : impl(i), chunk(c) {}
     Impl& impl;
     Impl::Chunk& chunk;
-    void Process(const btDbvtNode* leaf) override {
-      const int i = leaf->dataAsInt;
+    void Add(int i) {
       const btCollisionShape* shape = chunk.shape.getChildShape(i);
       if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return;  // compounds hold box colliders only
       const btTransform pose = chunk.object.getWorldTransform() * chunk.shape.getChildTransform(i);
@@ -1595,7 +1617,7 @@ struct SolidsInBounds : btBroadphaseAabbCallback {
     }
   };
 
-  bool process(const btBroadphaseProxy* proxy) override {
+  bool process(const btBroadphaseProxy* proxy) {
     auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return true;
     const int tag = o->getUserIndex2();
@@ -1614,7 +1636,8 @@ struct SolidsInBounds : btBroadphaseAabbCallback {
     const btVector3 extent = pose.getBasis().transpose().absolute() * ((hi - lo) * 0.5f);
     if (const btDbvt* tree = c->shape.getDynamicAabbTree()) {
       Children children(impl, *c);
-      tree->collideTV(tree->m_root, btDbvtVolume::FromCE(centre, extent), children);
+      WalkLikeBullet(impl.solidWalk, tree->m_root, btDbvtVolume::FromCE(centre, extent),
+                     [&children](const btDbvtNode* leaf) { children.Add(leaf->dataAsInt); });
     }
     return true;
   }
@@ -1655,7 +1678,13 @@ bool Impl::SolidMovedNear(const BodyRec& b, const ColliderRec& r) const {
 void Impl::FindSolids(const btVector3& lo, const btVector3& hi, const SceneObject* self) {
   solidBoxes.clear();
   SolidsInBounds visit(*this, lo, hi, self);
-  broadphase->aabbTest(lo, hi, visit);
+  // As btDbvtBroadphase::aabbTest walks its two trees.
+  const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+  solidWalk.clear();
+  for (const btDbvt& set : broadphase->m_sets)
+    WalkLikeBullet(solidWalk, set.m_root, box, [&visit](const btDbvtNode* leaf) {
+      visit.process(static_cast<const btBroadphaseProxy*>(leaf->data));
+    });
 }
 
 // Pushes the flyer out of the solids its step took it into, with a bounce and friction on

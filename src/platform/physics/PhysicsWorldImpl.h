@@ -303,6 +303,8 @@ struct PhysicsWorld::Impl {
     btVector3 reach;         // half the size of its world bounds
   };
   std::vector<SolidBox> solidBoxes;
+  // The nodes still to look at in the walk that finds them, kept between steps.
+  std::vector<const btDbvtNode*> solidWalk;
   btScalar flightHorizon = 0;
   // Awake ordinary bodies: where each may be within half a second, and anywhere below.
   std::vector<std::pair<btVector3, btVector3>> movers;
