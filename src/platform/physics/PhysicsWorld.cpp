@@ -1611,7 +1611,17 @@ struct SolidsInBounds {
     void Add(int i) {
       const btCollisionShape* shape = chunk.shape.getChildShape(i);
       if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return;  // compounds hold box colliders only
-      const btTransform pose = chunk.object.getWorldTransform() * chunk.shape.getChildTransform(i);
+      // Children do not move within a step.
+      const auto k = static_cast<std::size_t>(i);
+      if (chunk.flightPoseStep.size() <= k) {
+        chunk.flightPoseStep.resize(static_cast<std::size_t>(chunk.shape.getNumChildShapes()), 0);
+        chunk.flightPoses.resize(chunk.flightPoseStep.size());
+      }
+      if (chunk.flightPoseStep[k] != impl.stepCount) {
+        chunk.flightPoseStep[k] = impl.stepCount;
+        chunk.flightPoses[k] = chunk.object.getWorldTransform() * chunk.shape.getChildTransform(i);
+      }
+      const btTransform& pose = chunk.flightPoses[k];
       const btVector3& half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
       impl.solidBoxes.push_back({pose, half, &chunk, pose.getBasis().absolute() * half});
     }

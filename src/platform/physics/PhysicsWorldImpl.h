@@ -68,6 +68,10 @@ struct PhysicsWorld::Impl {
     // moved or its children changed since the last step.
     std::uint64_t flightChanges = 0;
     bool flightMoved = false;
+    // Its children's world poses as flown debris met them in a step (a pile of flyers
+    // meets the same few): the step each was worked out at, by child index.
+    std::vector<std::uint64_t> flightPoseStep;
+    std::vector<btTransform> flightPoses;
     btCompoundShape shape{true, kChunkCapacity};
     btRigidBody object{btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, nullptr)};
   };
