@@ -1611,19 +1611,16 @@ struct SolidsInBounds {
     void Add(int i) {
       const btCollisionShape* shape = chunk.shape.getChildShape(i);
       if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return;  // compounds hold box colliders only
-      // Children do not move within a step.
+      // Children do not move within a step (the records are sized before the walk).
       const auto k = static_cast<std::size_t>(i);
-      if (chunk.flightPoseStep.size() <= k) {
-        chunk.flightPoseStep.resize(static_cast<std::size_t>(chunk.shape.getNumChildShapes()), 0);
-        chunk.flightPoses.resize(chunk.flightPoseStep.size());
-      }
-      if (chunk.flightPoseStep[k] != impl.stepCount) {
-        chunk.flightPoseStep[k] = impl.stepCount;
-        chunk.flightPoses[k] = chunk.object.getWorldTransform() * chunk.shape.getChildTransform(i);
-      }
-      const btTransform& pose = chunk.flightPoses[k];
       const btVector3& half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-      impl.solidBoxes.push_back({pose, half, &chunk, pose.getBasis().absolute() * half});
+      Impl::Chunk::FlightPose& f = chunk.flightPoses[k];
+      if (f.step != impl.stepCount) {
+        f.step = impl.stepCount;
+        f.pose = chunk.object.getWorldTransform() * chunk.shape.getChildTransform(i);
+        f.reach = f.pose.getBasis().absolute() * half;
+      }
+      impl.solidBoxes.push_back({&f.pose, half, &chunk, f.reach});
     }
   };
 
@@ -1634,7 +1631,7 @@ struct SolidsInBounds {
     if (tag == Impl::kSingleTag) {
       const btVector3& half = impl.colliders[o->getUserIndex()].half;
       if (!IsFloor(*o, half))
-        impl.solidBoxes.push_back({o->getWorldTransform(), half, nullptr, o->getWorldTransform().getBasis().absolute() * half});
+        impl.solidBoxes.push_back({&o->getWorldTransform(), half, nullptr, o->getWorldTransform().getBasis().absolute() * half});
       return true;
     }
     if (tag != Impl::kChunkTag) return true;
@@ -1645,6 +1642,8 @@ struct SolidsInBounds {
     const btVector3 centre = pose.invXform((lo + hi) * 0.5f);
     const btVector3 extent = pose.getBasis().transpose().absolute() * ((hi - lo) * 0.5f);
     if (const btDbvt* tree = c->shape.getDynamicAabbTree()) {
+      if (c->flightPoses.size() < static_cast<std::size_t>(c->shape.getNumChildShapes()))
+        c->flightPoses.resize(static_cast<std::size_t>(c->shape.getNumChildShapes()));
       Children children(impl, *c);
       WalkLikeBullet(impl.solidWalk, tree->m_root, btDbvtVolume::FromCE(centre, extent),
                      [&children](const btDbvtNode* leaf) { children.Add(leaf->dataAsInt); });
@@ -1715,10 +1714,10 @@ void Impl::MeetSolids(BodyRec& b, const btTransform& from, btTransform& next, bt
     const btVector3 reach = next.getBasis().absolute() * half;
     for (const SolidBox& s : solidBoxes) {
       // Bounds apart: no need for the box test.
-      const btVector3 apart = (centre - s.pose.getOrigin()).absolute() - reach - s.reach;
+      const btVector3 apart = (centre - s.pose->getOrigin()).absolute() - reach - s.reach;
       if (apart.x() > 0 || apart.y() > 0 || apart.z() > 0) continue;
       debris::Push p;
-      if (debris::BoxPush(from, next, half, s.pose, s.half, p) && (!hit || p.depth < push.depth)) {
+      if (debris::BoxPush(from, next, half, *s.pose, s.half, p) && (!hit || p.depth < push.depth)) {
         hit = &s;
         push = p;
       }
@@ -1754,8 +1753,8 @@ void Impl::MeetSolids(BodyRec& b, const btTransform& from, btTransform& next, bt
       touch.groundSpin = spin;
       holdNormal = n;
       // Its centre over the face that holds it, or beyond one of the face's edges.
-      const btVector3 local = hit->pose.invXform(next.getOrigin());
-      const btMatrix3x3& m = hit->pose.getBasis();
+      const btVector3 local = hit->pose->invXform(next.getOrigin());
+      const btMatrix3x3& m = hit->pose->getBasis();
       btVector3 beyond(0, 0, 0);
       btScalar height = 0;
       for (int i = 0; i < 3; ++i) {
@@ -1790,8 +1789,8 @@ void Impl::MeetSolids(BodyRec& b, const btTransform& from, btTransform& next, bt
   // Over a seam: the face beside the one that held it, as high, has its centre.
   for (std::size_t k = 0; k < solidBoxes.size() && !centred; ++k) {
     const SolidBox& s = solidBoxes[k];
-    const btVector3 local = s.pose.invXform(next.getOrigin());
-    const btMatrix3x3& m = s.pose.getBasis();
+    const btVector3 local = s.pose->invXform(next.getOrigin());
+    const btMatrix3x3& m = s.pose->getBasis();
     bool over = true;
     for (int i = 0; i < 3 && over; ++i) {
       const btScalar along = m.getColumn(i).dot(holdNormal);

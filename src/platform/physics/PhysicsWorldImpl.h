@@ -69,9 +69,14 @@ struct PhysicsWorld::Impl {
     std::uint64_t flightChanges = 0;
     bool flightMoved = false;
     // Its children's world poses as flown debris met them in a step (a pile of flyers
-    // meets the same few): the step each was worked out at, by child index.
-    std::vector<std::uint64_t> flightPoseStep;
-    std::vector<btTransform> flightPoses;
+    // meets the same few), by child index, with the step each was worked out at and half
+    // the size of its world bounds.
+    struct FlightPose {
+      btTransform pose;
+      btVector3 reach;
+      std::uint64_t step = 0;
+    };
+    std::vector<FlightPose> flightPoses;
     btCompoundShape shape{true, kChunkCapacity};
     btRigidBody object{btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, nullptr)};
   };
@@ -301,7 +306,7 @@ struct PhysicsWorld::Impl {
   // A box a flyer may touch in this step (a compound's child or a single), found anew
   // each step; kept here so a step allocates nothing.
   struct SolidBox {
-    btTransform pose;
+    const btTransform* pose;  // the single's own, or the compound's record of its child
     btVector3 half;
     Chunk* chunk = nullptr;  // null: a single static
     btVector3 reach;         // half the size of its world bounds
