@@ -9,6 +9,7 @@
 #include <cstring>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -134,6 +135,7 @@ struct GameLoop::State {
   std::unique_ptr<platform::UiRenderer> ui;
   std::size_t nextScreenshot = 0;
   std::FILE* profile = nullptr;  // --profile: one line of phase times a frame
+  std::clock_t profileClock = 0;  // the process's CPU clock at the last profile line
   std::optional<Quality> quality;  // when drawing
   int qualityChangesSeen = 0;      // the settings panel's changes already applied
   std::optional<float> fixedDt;
@@ -275,25 +277,34 @@ GameLoop::GameLoop(const Options& options) : s_(std::make_unique<State>(options)
   if (!options.profilePath.empty()) {
     s.profile = std::fopen(options.profilePath.c_str(), "w");
     if (!s.profile) throw std::runtime_error("cannot write the frame profile " + options.profilePath);
-    std::fputs("frame\tstate\tinput\tphysics\tposes\tticks\tsequences\tlate\tdraw\tend\tawake\tdrawn\n",
+    std::fputs("frame\tstate\tinput\tphysics\tposes\tticks\tsequences\tlate\tdraw\tend\tawake\tdrawn\tcpu\n",
                s.profile);
+    s.profileClock = std::clock();
     s.scene->SetMeasurePhases(true);
   }
 }
 
 namespace {
 
-// Milliseconds of each phase, the game state the frame ended in, bodies awake and mesh
-// renderers drawn (0 without drawing). tools/profile-report reads it.
-void WriteProfileLine(std::FILE* out, platform::Scene& scene, const platform::Renderer* renderer) {
+// Milliseconds of each phase, the game state the frame ended in, bodies awake, mesh
+// renderers drawn (0 without drawing), and the CPU milliseconds the whole process spent
+// since the last line, every thread's (a software renderer's too): on a shared machine a
+// frame's wall time waits for cores, its CPU time does not. tools/profile-report reads it.
+void WriteProfileLine(std::FILE* out, platform::Scene& scene, const platform::Renderer* renderer,
+                      std::clock_t& lastClock) {
   const platform::Scene::PhaseTimes& t = scene.LastPhaseTimes();
   const GameProgressionManager* gp = GameProgressionManager::Instance();
   const char* state = gp ? GpName(gp->nowGp) : "none";
-  std::fprintf(out, "%llu\t%s\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%zu\t%d\n",
+  const std::clock_t now = std::clock();
+  const double cpuMs = now == static_cast<std::clock_t>(-1) || lastClock == static_cast<std::clock_t>(-1)
+                           ? 0.0
+                           : 1e3 * static_cast<double>(now - lastClock) / CLOCKS_PER_SEC;
+  lastClock = now;
+  std::fprintf(out, "%llu\t%s\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%zu\t%d\t%.3f\n",
                static_cast<unsigned long long>(scene.FrameCount()), state, t.input * 1e3, t.physics * 1e3,
                t.poses * 1e3, t.ticks * 1e3, t.sequences * 1e3, t.lateTicks * 1e3, t.draw * 1e3,
                t.endOfFrame * 1e3, scene.Physics().AwakeBodyCount(),
-               renderer ? renderer->LastStats().instances : 0);
+               renderer ? renderer->LastStats().instances : 0, cpuMs);
 }
 
 }  // namespace
@@ -374,7 +385,7 @@ bool GameLoop::Frame() {
     s.quality.emplace(settings->QualityChoice_Local());
     s.ApplyQuality("settings");
   }
-  if (s.profile) WriteProfileLine(s.profile, scene, s.renderer.get());
+  if (s.profile) WriteProfileLine(s.profile, scene, s.renderer.get(), s.profileClock);
   // Without a device the mix follows scene time (a WAV as long as the run).
   s.audio->Advance(dt);
 

@@ -293,10 +293,11 @@ TEST(E2eHeadless, ProfileHasALinePerFrameAndLeavesTheTraceAsItWas) {
   std::istringstream lines(ReadFile(dir / "p.tsv"));
   std::string line;
   std::getline(lines, line);
-  EXPECT_EQ(line, "frame\tstate\tinput\tphysics\tposes\tticks\tsequences\tlate\tdraw\tend\tawake\tdrawn");
+  EXPECT_EQ(line, "frame\tstate\tinput\tphysics\tposes\tticks\tsequences\tlate\tdraw\tend\tawake\tdrawn\tcpu");
   std::uint64_t expected = 1;
   std::set<std::string> states;
   std::size_t maxAwake = 0;
+  double cpuTotal = 0;
   while (std::getline(lines, line)) {
     std::istringstream cells(line);
     std::uint64_t frame = 0;
@@ -310,10 +311,14 @@ TEST(E2eHeadless, ProfileHasALinePerFrameAndLeavesTheTraceAsItWas) {
       EXPECT_GE(ms, 0.0) << line;
     }
     std::size_t awake = 0, drawn = 1;
-    ASSERT_TRUE(cells >> awake >> drawn) << line;
+    double cpu = -1;
+    ASSERT_TRUE(cells >> awake >> drawn >> cpu) << line;
     EXPECT_EQ(drawn, 0u) << "nothing is drawn with --no-render";
+    EXPECT_GE(cpu, 0.0) << line;
+    cpuTotal += cpu;
     maxAwake = std::max(maxAwake, awake);
   }
+  EXPECT_GT(cpuTotal, 0.0) << "300 frames of play take some CPU time";
   EXPECT_EQ(expected, 301u);
   EXPECT_TRUE(states.count("ingame")) << "the replay digs, so some frames are in play";
   EXPECT_GT(maxAwake, 0u) << "dug cubes fly as bodies";
