@@ -316,17 +316,11 @@ void AutoPlayer::PlayNormal(platform::Scene& scene) {
   float bestDistance = std::numeric_limits<float>::max();
   Vec2 bestScreen(0.0f);
   const auto& foundation = stages->mustDigSoil;
-  foundation_.resize(foundation.size());
+  foundation_.Resize(foundation.size());
   for (std::size_t i = 0; i < foundation.size(); ++i) {
     platform::SceneObject* o = foundation[i].get();
     if (!o) continue;
-    FoundationRecord& cached = foundation_[i];
-    MyPhysics* physics = cached.object == o ? cached.record.get() : nullptr;
-    if (!physics) {
-      physics = o->GetComponent<MyPhysics>();
-      cached.object = o;
-      cached.record = platform::Ref<MyPhysics>(physics);
-    }
+    const MyPhysics* physics = foundation_.At(i, o);
     float d = 0.0f;
     Vec2 s(0.0f);
     if (!usable(o, physics && physics->isBroken, d, s)) continue;

@@ -18,6 +18,7 @@
 #include "platform/Input.h"
 #include "platform/Math.h"
 #include "platform/Ref.h"
+#include "soil/MyPhysics.h"
 
 namespace platform {
 class Scene;
@@ -27,7 +28,6 @@ class UiButton;
 
 namespace unearth {
 
-class MyPhysics;
 
 class AutoPlayer {
  public:
@@ -118,12 +118,8 @@ class AutoPlayer {
   platform::Ref<platform::SceneObject> target_;
   double targetSince_ = 0.0;
   std::unordered_map<const platform::SceneObject*, double> restUntil_;  // targets given up on for a while
-  // Each foundation cube's soil record, found once (the cube is looked at every frame).
-  struct FoundationRecord {
-    const platform::SceneObject* object = nullptr;
-    platform::Ref<MyPhysics> record;
-  };
-  std::vector<FoundationRecord> foundation_;
+  // Each foundation cube's soil record (the cube is looked at every frame).
+  SoilRecordCache foundation_;
   float sweepAngle_ = 0.0f;
 
   // The boss puzzle.

@@ -254,16 +254,9 @@ bool IngameControllManager::IsClear() {
   if (!stages) return false;
   const float needed = ingameOption.clearCountZabi * static_cast<float>(stages->mustDigSoil.size());
   int broken = 0;
-  mustDigRecords_.resize(stages->mustDigSoil.size());
-  for (std::size_t i = 0; i < mustDigRecords_.size(); ++i) {
-    SceneObject* o = stages->mustDigSoil[i].get();
-    MustDigRecord& cached = mustDigRecords_[i];
-    MyPhysics* physics = cached.object == o ? cached.record.get() : nullptr;
-    if (!physics && o) {
-      physics = o->GetComponent<MyPhysics>();
-      cached.object = o;
-      cached.record = Ref<MyPhysics>(physics);
-    }
+  mustDigRecords_.Resize(stages->mustDigSoil.size());
+  for (std::size_t i = 0; i < stages->mustDigSoil.size(); ++i) {
+    const MyPhysics* physics = mustDigRecords_.At(i, stages->mustDigSoil[i].get());
     if (physics && physics->isBroken) ++broken;
   }
   const float brokenF = static_cast<float>(broken);

@@ -9,6 +9,7 @@
 #include "core/GameTypes.h"
 #include "core/IngameManagerOption.h"
 #include "core/Singleton.h"
+#include "soil/MyPhysics.h"
 
 namespace platform {
 class ParticlePlayer;
@@ -16,7 +17,6 @@ class ParticlePlayer;
 
 namespace unearth {
 
-class MyPhysics;
 class MySlider;
 class StageManager;
 
@@ -140,13 +140,8 @@ class IngameControllManager : public Singleton<IngameControllManager> {
   static SceneObject* SlotOf(const StageManager& stages, std::int32_t index);
 
   void ShowAimFeedback(bool overSoil);
-  // IsClear runs every frame over every cube that must be dug: each entry's record is
-  // looked up once and kept while the entry names the same object and the record lives.
-  struct MustDigRecord {
-    const SceneObject* object = nullptr;
-    Ref<MyPhysics> record;
-  };
-  std::vector<MustDigRecord> mustDigRecords_;
+  // IsClear runs every frame over every cube that must be dug.
+  SoilRecordCache mustDigRecords_;
 
   bool aimOverSoil_ = true;
   int lastDigCount_ = 0;

@@ -143,8 +143,8 @@ const char* SettingManager::QualityChoice(const PrefsStore& store) {
 const char* SettingManager::QualityChoice_Local() const { return QualityChoice(Store()); }
 
 void SettingManager::QualityNext() {
-  int i = 0;
-  while (i < 4 && std::string(kQualityChoices[i]) != QualityChoice_Local()) ++i;
+  const int stored = Store().Get(kRenderQuality, 0);
+  const int i = stored >= 0 && stored < 4 ? stored : 0;  // a damaged value reads as auto
   Store().Set(kRenderQuality, (i + 1) % 4);
   ++qualityChanges_;
   RefreshSettingUi();

@@ -84,4 +84,30 @@ class MyPhysics final : public Component {
   SceneObject* GetDirectionRayObject(SceneObject* target, Vec3 direction, float checkDistance);
 };
 
+// The soil record of each entry of a list of cubes read every frame (the cubes that must
+// be dug): looked up once, and kept while the entry names the same object and the record
+// lives.
+class SoilRecordCache {
+ public:
+  void Resize(std::size_t entries) { entries_.resize(entries); }
+  // The record of entry `i`, which now names `cube` (null: none, or no cube).
+  MyPhysics* At(std::size_t i, SceneObject* cube) {
+    Entry& e = entries_[i];
+    MyPhysics* record = e.object == cube ? e.record.get() : nullptr;
+    if (!record && cube) {
+      record = cube->GetComponent<MyPhysics>();
+      e.object = cube;
+      e.record = Ref<MyPhysics>(record);
+    }
+    return record;
+  }
+
+ private:
+  struct Entry {
+    const SceneObject* object = nullptr;
+    Ref<MyPhysics> record;
+  };
+  std::vector<Entry> entries_;
+};
+
 }  // namespace unearth

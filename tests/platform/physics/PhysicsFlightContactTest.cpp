@@ -134,12 +134,6 @@ TEST_F(FlightContactTest, DebrisLandsOnTheBlockAndBouncesOffItWithoutEnteringBul
   }
 }
 
-}  // namespace
-}  // namespace physics_test
-
-namespace physics_test {
-namespace {
-
 // Asleep on the ground against a block's side, it is woken when the block starts turning,
 // and pushed along by the block's corners instead of being passed through.
 TEST_F(FlightContactTest, DebrisAsleepBesideABlockIsWokenWhenTheBlockTurns) {

@@ -147,15 +147,11 @@ TEST_F(FlightQueryTest, AmongManyFlownCubesEachQueryFindsTheRightOnesInOrder) {
   ASSERT_EQ(Physics().CollisionObjectCount(), before - cubes.size()) << "all flown";
   const LayerMask mask = 1u << kLayer;
   // A ray along a row meets its nearest cube, from either end, and one from above the cube below it.
-  auto name = [&](const Ray& r) {
-    auto h = Physics().Raycast(r, -1.0f, mask);
-    return h ? h->object->Name() : std::string("-");
-  };
-  EXPECT_EQ(name(Ray{Vec3(-3, 0.1f, 1.5f), Vec3(1, 0, 0)}), "c0_3");
-  EXPECT_EQ(name(Ray{Vec3(9, 0.1f, 1.5f), Vec3(-1, 0, 0)}), "c11_3");
-  EXPECT_EQ(name(Ray{Vec3(2.5f, 5, 4), Vec3(0, -1, 0)}), "c5_8");
-  EXPECT_EQ(name(Ray{Vec3(2.75f, 5, 4), Vec3(0, -1, 0)}), "-");  // between two
-  EXPECT_EQ(name(Ray{Vec3(-1, 3, -1), Vec3(1, -2.7f / 3.5f, 1)}), "c5_5");
+  EXPECT_EQ(HitName(Vec3(-3, 0.1f, 1.5f), Vec3(1, 0, 0), -1.0f, mask), "c0_3");
+  EXPECT_EQ(HitName(Vec3(9, 0.1f, 1.5f), Vec3(-1, 0, 0), -1.0f, mask), "c11_3");
+  EXPECT_EQ(HitName(Vec3(2.5f, 5, 4), Vec3(0, -1, 0), -1.0f, mask), "c5_8");
+  EXPECT_EQ(HitName(Vec3(2.75f, 5, 4), Vec3(0, -1, 0), -1.0f, mask), "-");  // between two
+  EXPECT_EQ(HitName(Vec3(-1, 3, -1), Vec3(1, -2.7f / 3.5f, 1), -1.0f, mask), "c5_5");
   auto hit = Physics().Raycast(Ray{Vec3(2.5f, 5, 4), Vec3(0, -1, 0)}, -1.0f, mask);
   ASSERT_TRUE(hit);
   EXPECT_NEAR(hit->distance, 5 - kEdge, 1e-3f);
@@ -175,18 +171,18 @@ TEST_F(FlightQueryTest, AmongManyFlownCubesEachQueryFindsTheRightOnesInOrder) {
   names.clear();
   for (BoxCollider* b : Physics().OverlapSphere(Vec3(1.25f, 0.15f, 1.25f), 0.4f, mask)) names.push_back(b->Object().Name());
   EXPECT_EQ(names, (std::vector<std::string>{"c3_2", "c2_3"}));
-  EXPECT_EQ(name(Ray{Vec3(-4, 5, -4), Vec3(0, -1, 0)}), "c3_3");
+  EXPECT_EQ(HitName(Vec3(-4, 5, -4), Vec3(0, -1, 0), -1.0f, mask), "c3_3");
   // One thrown in to fly from its first step is found before that step and after it.
   const std::size_t inBullet = Physics().CollisionObjectCount();
   SceneObject* late = Box("late", Vec3(-6, 1, -6), Vec3(kEdge), nullptr, kLayer);
   auto* rb = late->AddComponent<Rigidbody>();
   rb->debris = true;
   rb->startsInFlight = true;
-  EXPECT_EQ(name(Ray{Vec3(-6, 5, -6), Vec3(0, -1, 0)}), "late");
+  EXPECT_EQ(HitName(Vec3(-6, 5, -6), Vec3(0, -1, 0), -1.0f, mask), "late");
   EXPECT_EQ(Physics().CollisionObjectCount(), inBullet) << "flown from the start";
   for (int i = 0; i < 10; ++i) {
     Frames(1);
-    EXPECT_EQ(name(Ray{late->Position() + Vec3(0, 3, 0), Vec3(0, -1, 0)}), "late") << i;
+    EXPECT_EQ(HitName(late->Position() + Vec3(0, 3, 0), Vec3(0, -1, 0), -1.0f, mask), "late") << i;
   }
 }
 
