@@ -1192,7 +1192,6 @@ void Impl::GatherFlightWorld() {
     const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
     if (!proxy || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) continue;
     const int tag = o->getUserIndex2();
-    if (tag == kQueryTag) continue;
     if (tag == kBodyTag && proxy->m_collisionFilterGroup == btBroadphaseProxy::DebrisFilter) continue;
     if (tag == kSingleTag) {
       const btVector3& half = colliders[o->getUserIndex()].half;
@@ -1369,7 +1368,7 @@ bool Impl::RestOnBlock(BodyRec& b, const Touch& t) {
   }
   const btRigidBody& ground = g->second->chunks.front()->object;
   const btVector3 arm = b.body->getWorldTransform().getOrigin() - ground.getWorldTransform().getOrigin();
-  const btVector3 dv = b.body->getLinearVelocity() - (ground.getLinearVelocity() + ground.getAngularVelocity().cross(arm));
+  const btVector3 dv = b.body->getLinearVelocity() - ground.getVelocityInLocalPoint(arm);
   const btVector3 dw = b.body->getAngularVelocity() - ground.getAngularVelocity();
   const btScalar lin = b.body->getLinearSleepingThreshold(), ang = b.body->getAngularSleepingThreshold();
   const bool still = dv.length2() < lin * lin && dw.length2() < ang * ang;
@@ -1467,8 +1466,7 @@ void Impl::FlyDebris(btScalar dt) {
       const btTransform t = ground.getWorldTransform() * b.rideLocal;
       body.setWorldTransform(t);
       body.setInterpolationWorldTransform(t);
-      body.setLinearVelocity(ground.getLinearVelocity() +
-                             ground.getAngularVelocity().cross(t.getOrigin() - ground.getWorldTransform().getOrigin()));
+      body.setLinearVelocity(ground.getVelocityInLocalPoint(t.getOrigin() - ground.getWorldTransform().getOrigin()));
       body.setAngularVelocity(ground.getAngularVelocity());
       continue;
     }
@@ -1729,7 +1727,7 @@ void Impl::MeetSolids(BodyRec& b, const btTransform& from, btTransform& next, bt
     if (hit->chunk) {
       const btRigidBody& o = hit->chunk->object;
       spin = o.getAngularVelocity();
-      ground = o.getLinearVelocity() + spin.cross(debris::DeepestPoint(next, half, n) - o.getWorldTransform().getOrigin());
+      ground = o.getVelocityInLocalPoint(debris::DeepestPoint(next, half, n) - o.getWorldTransform().getOrigin());
     }
     btVector3 rel = v - ground;
     const btScalar into = -rel.dot(n);
@@ -2002,12 +2000,6 @@ btTransform Impl::WorldTransformOf(int slot) const {
     case Place::None: break;
   }
   return btTransform::getIdentity();
-}
-
-bool Impl::ContainsPoint(int slot, const btVector3& p) const {
-  const btVector3 local = WorldTransformOf(slot).invXform(p);
-  const btVector3& h = colliders[slot].half;
-  return std::fabs(local.x()) < h.x() && std::fabs(local.y()) < h.y() && std::fabs(local.z()) < h.z();
 }
 
 float Impl::UnlimitedLength(const btVector3& from) const {

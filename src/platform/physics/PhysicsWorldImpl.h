@@ -45,7 +45,6 @@ struct PhysicsWorld::Impl {
   static constexpr int kSingleTag = 1;  // user index = collider slot
   static constexpr int kChunkTag = 2;   // user pointer = Chunk; children's shapes carry slots
   static constexpr int kBodyTag = 3;    // user index = collider slot
-  static constexpr int kQueryTag = 4;   // the probe shape of an overlap query
   // In getUserIndex3(): the object's shape changed, its cached contacts are stale.
   static constexpr int kStaleContacts = 1;
 
@@ -251,7 +250,6 @@ struct PhysicsWorld::Impl {
   // Whether an object-level filter can already reject this object.
   bool ObjectAllowed(const btCollisionObject* o, LayerMask mask) const;
   btTransform WorldTransformOf(int slot) const;
-  bool ContainsPoint(int slot, const btVector3& p) const;
   float UnlimitedLength(const btVector3& from) const;
   RaycastHit MakeHit(int slot, const btVector3& point, const btVector3& normal,
                      float distance) const;
